@@ -1,0 +1,172 @@
+#include "Latin1Encoding.h"
+
+#include "SafeFileWriter.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace latin1 {
+namespace {
+
+constexpr bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence at the start of `text` (whose first byte is not
+// ASCII) and its code point, or 0 when the bytes form none.
+std::size_t DecodeSequence(std::string_view text, char32_t& codePoint)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char secondLow = 0x80, secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            secondLow = 0xA0;  // shorter forms are overlong
+        if (lead == 0xED)
+            secondHigh = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            secondLow = 0x90;
+        if (lead == 0xF4)
+            secondHigh = 0x8F;  // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < secondLow || byte(1) > secondHigh)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (!IsContinuation(byte(i)))
+            return 0;
+    codePoint = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+    return length;
+}
+
+// Index of the first byte at or after `from` that is not ASCII, or the size.
+std::size_t FindNonAscii(std::string_view text, std::size_t from)
+{
+    const char* data = text.data();
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(data[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// Walks the text, handing `out` runs that pass unchanged and the bytes that replace a sequence.
+template <class Out> void Encode(std::string_view text, Out& out)
+{
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t at = FindNonAscii(text, from);
+        char32_t codePoint = 0;
+        std::size_t length = 0;
+        // Bytes of no well-formed sequence stay as they are, so they join the unchanged run.
+        while (at < text.size() && (length = DecodeSequence(text.substr(at), codePoint)) == 0)
+            at = FindNonAscii(text, at + 1);
+        out.Unchanged(text.substr(from, at - from));
+        if (at == text.size())
+            break;
+        if (codePoint <= 0xFF) {
+            const char single = static_cast<char>(codePoint);
+            out.Replaced({&single, 1});
+        } else {
+            char reference[16] = "&#";
+            char* end
+                = std::to_chars(reference + 2, reference + sizeof reference - 1, static_cast<std::uint32_t>(codePoint))
+                      .ptr;
+            *end++ = ';';
+            out.Replaced({reference, static_cast<std::size_t>(end - reference)});
+        }
+        from = at + length;
+    }
+}
+
+struct StringOut {
+    std::string result;
+    void Unchanged(std::string_view run) { result.append(run); }
+    void Replaced(std::string_view bytes) { result.append(bytes); }
+};
+
+// Long runs go straight from the page to the file; short pieces are gathered first, so that
+// a page full of accented letters is not written a few bytes at a time.
+class DescriptorOut {
+public:
+    explicit DescriptorOut(int fd)
+        : m_fd(fd)
+    { }
+    void Unchanged(std::string_view run)
+    {
+        if (run.size() >= kDirect) {
+            Flush();
+            Put(run);
+        } else {
+            Gather(run);
+        }
+    }
+    void Replaced(std::string_view bytes) { Gather(bytes); }
+    std::error_code Finish()
+    {
+        Flush();
+        return m_error;
+    }
+
+private:
+    static constexpr std::size_t kDirect = 16 * 1024;
+    static constexpr std::size_t kBuffer = 64 * 1024;
+
+    void Gather(std::string_view bytes)
+    {
+        if (m_used + bytes.size() > kBuffer)
+            Flush();
+        std::memcpy(m_buffer + m_used, bytes.data(), bytes.size());
+        m_used += bytes.size();
+    }
+    void Flush()
+    {
+        Put({m_buffer, m_used});
+        m_used = 0;
+    }
+    void Put(std::string_view bytes)
+    {
+        if (!m_error && !bytes.empty())
+            m_error = WriteAll(m_fd, bytes);
+    }
+
+    int m_fd;
+    std::error_code m_error;
+    std::size_t m_used = 0;
+    char m_buffer[kBuffer];
+};
+
+}  // namespace
+
+std::error_code Write(int fd, std::string_view utf8)
+{
+    auto out = std::make_unique<DescriptorOut>(fd);
+    Encode(utf8, *out);
+    return out->Finish();
+}
+
+std::string Convert(std::string_view utf8)
+{
+    StringOut out;
+    Encode(utf8, out);
+    return std::move(out.result);
+}
+
+}  // namespace latin1

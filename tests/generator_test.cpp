@@ -1,0 +1,3 @@
+#include "CString.h"
+#include <gtest/gtest.h>
+TEST(CString, Builds3) { CString s("a"); s.Format("Row %d", 5); EXPECT_EQ(s, "Row 5"); }
