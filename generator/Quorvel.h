@@ -41,8 +41,11 @@ public:
         CString bkColor, CString textColor, const Clock& clock = &COleDateTime::GetCurrentTime);
     virtual ~Quorvel();
 
+    // A page can be large: it moves, and is never copied by accident.
     Quorvel(const Quorvel&) = delete;
     Quorvel& operator=(const Quorvel&) = delete;
+    Quorvel(Quorvel&&) noexcept = default;
+    Quorvel& operator=(Quorvel&&) noexcept = default;
 
     /// Starts the page from its filled head and appends the header row of `count` cells, titled
     /// `first` and then `further`, in column order. The count becomes the table's column count,
@@ -94,6 +97,10 @@ public:
     [[nodiscard]] bool WriteToDescriptor(int fd);
     /// Why the last write failed; empty after a successful one.
     [[nodiscard]] std::error_code GetLastWriteError() const { return m_lastWriteError; }
+
+    /// Makes room for a page of `length` bytes, so that a caller who knows the size in advance
+    /// builds it without the document growing step by step. Changes nothing in the page.
+    void Preallocate(std::size_t length) { m_strDocument.Preallocate(static_cast<CString::Index>(length)); }
 
     /// The page as it stands, in UTF-8, before any footer that a write appends.
     [[nodiscard]] const CString& GetDocument() const { return m_strDocument; }

@@ -1,0 +1,63 @@
+// Shared helpers for tests that make pages: a fixed clock, temporary folders, whole-file reads.
+#pragma once
+
+#include "Quorvel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+inline COleDateTime FixedMoment()
+{
+    return COleDateTime(2004, 3, 5, 14, 7, 9);
+}
+
+/// A generator with the given texts and the fixed moment 05.03.2004 14:07:09.
+inline Quorvel MakePage(CString title, CString author, CString caption, CString scrollText, CString link,
+    CString linkText, CString bkColor, CString textColor)
+{
+    return Quorvel(std::move(title), std::move(author), std::move(caption), std::move(scrollText), std::move(link),
+        std::move(linkText), std::move(bkColor), std::move(textColor), &FixedMoment);
+}
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// A fresh folder for one test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& Path() const { return m_path; }
+    [[nodiscard]] std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};

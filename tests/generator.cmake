@@ -1,0 +1,13 @@
+quorvel_add_test(cstring_test cstring_test.cpp)
+quorvel_add_test(datetime_test datetime_test.cpp)
+quorvel_add_test(generator_test generator_test.cpp PageFixture.h)
+quorvel_add_test(file_write_test file_write_test.cpp)
+
+# A format that does not match its arguments, or is not a constant, must not build.
+foreach(case format_mismatch format_from_variable)
+  add_library(compile_fail_${case} OBJECT EXCLUDE_FROM_ALL compile_fail/${case}.cpp)
+  target_link_libraries(compile_fail_${case} PRIVATE Quorvel::Quorvel)
+  add_test(NAME CompileFail.${case}
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target compile_fail_${case})
+  set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE)
+endforeach()
