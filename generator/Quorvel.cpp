@@ -4,6 +4,10 @@
 #include "PageTemplates.h"
 #include "SafeFileWriter.h"
 
+#include <cstring>
+#include <optional>
+#include <vector>
+
 namespace tpl = page_templates;
 
 Quorvel::Quorvel(CString title, CString author, CString caption, CString scrollText, CString link, CString linkText,
@@ -87,55 +91,99 @@ void Quorvel::FillHead()
     m_strDocument += tpl::kHeadEnd;
 }
 
-// The template holds its placeholder once and the inserted text is not scanned again, so this
-// gives exactly what a copy of the template with the placeholder replaced would.
-void Quorvel::AppendCell(
-    const CString& cellTemplate, std::size_t placeholderAt, std::size_t placeholderLength, std::string_view text)
+namespace {
+
+bool Inside(std::string_view text, const CString& document)
 {
-    const std::string_view cell = cellTemplate.View();
-    m_strDocument += cell.substr(0, placeholderAt);
-    m_strDocument += text;
-    m_strDocument += cell.substr(placeholderAt + placeholderLength);
-    m_strDocument += tpl::kAfterCell;
+    const std::string_view whole = document.View();
+    return !text.empty() && text.data() >= whole.data() && text.data() <= whole.data() + whole.size();
 }
+
+// The final texts of one row's cells, gathered before the row is appended: a mail link is
+// converted into a text of its own, and so is a text that lies inside the document, which
+// growing the document could move.
+class RowTexts {
+public:
+    RowTexts(std::span<const std::string_view> given, std::size_t cells, bool mailLinks, const CString& document)
+    {
+        m_texts = cells <= std::size(m_small) ? std::span<std::string_view>(m_small, cells)
+                                              : std::span<std::string_view>(m_large.emplace(cells));
+        for (std::size_t i = 0; i < cells; ++i) {
+            const std::string_view text = i < given.size() ? given[i] : std::string_view();
+            const bool link = mailLinks && text.size() >= 2 && text.front() == '<' && text.back() == '>';
+            if (link || Inside(text, document)) {
+                CString& own = m_owned.emplace_back(text);
+                if (link)
+                    Quorvel::MakeMailLink(own);
+                m_texts[i] = own.View();  // a moved CString keeps its characters where they are
+            } else {
+                m_texts[i] = text;
+            }
+        }
+    }
+    [[nodiscard]] std::span<const std::string_view> Texts() const { return m_texts; }
+
+private:
+    std::string_view m_small[8];
+    std::optional<std::vector<std::string_view>> m_large;
+    std::vector<CString> m_owned;
+    std::span<std::string_view> m_texts;
+};
+
+// Appends "\n<tr>\n", each cell as the template's part before its placeholder, the text, the part
+// after it and "\n", then "\n</tr>\n": what filling a fresh copy of the template for each cell gives,
+// since the template holds its placeholder once and inserted text is not scanned again. The
+// document grows once per row.
+void AppendRow(CString& document, std::string_view before, std::string_view after,
+               std::span<const std::string_view> texts)
+{
+    std::size_t length = tpl::kRowOpening.size() + tpl::kRowClosing.size() +
+                         texts.size() * (before.size() + after.size() + tpl::kAfterCell.size());
+    for (const std::string_view text : texts)
+        length += text.size();
+    const auto old = static_cast<std::size_t>(document.GetLength());
+    char* out = document.GetBufferSetLength(static_cast<CString::Index>(old + length)) + old;
+    const auto put = [&out](std::string_view piece) {
+        if (piece.empty())
+            return;  // a missing text is a view without data, which memcpy must not be given
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    };
+    put(tpl::kRowOpening);
+    for (const std::string_view text : texts) {
+        put(before);
+        put(text);
+        put(after);
+        put(tpl::kAfterCell);
+    }
+    put(tpl::kRowClosing);
+}
+
+}  // namespace
 
 int Quorvel::AddHeadlineRow(int count, std::span<const std::string_view> titles)
 {
+    // Taken before the head restarts the document, which a title might be a view into.
+    const std::size_t cells = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const RowTexts texts(titles, cells, false, m_strDocument);
     FillHead();
     m_nColumns = count;
-    m_strDocument += tpl::kRowOpening;
-    int cells = 0;
-    for (int column = 0; column < count; ++column) {
-        const auto index = static_cast<std::size_t>(column);
-        AppendCell(m_strHeadlineCell, m_nHeadlinePlaceholderAt, tpl::kHeadline.size(),
-            index < titles.size() ? titles[index] : std::string_view());
-        ++cells;
-    }
-    m_strDocument += tpl::kRowClosing;
-    return cells;
+    const std::string_view cell = m_strHeadlineCell.View();
+    AppendRow(m_strDocument, cell.substr(0, m_nHeadlinePlaceholderAt),
+              cell.substr(m_nHeadlinePlaceholderAt + tpl::kHeadline.size()), texts.Texts());
+    return static_cast<int>(cells);
 }
 
 int Quorvel::AddCellRow(std::span<const std::string_view> texts)
 {
     if (m_nColumns == 0)
         return 0;
-    m_strDocument += tpl::kRowOpening;
-    int cells = 0;
-    for (int column = 0; column < m_nColumns; ++column) {
-        const auto index = static_cast<std::size_t>(column);
-        const std::string_view text = index < texts.size() ? texts[index] : std::string_view();
-        // Most cells are no mail link; only those get a copy to convert.
-        if (text.size() >= 2 && text.front() == '<' && text.back() == '>') {
-            CString link(text);
-            MakeMailLink(link);
-            AppendCell(m_strContentCell, m_nContentPlaceholderAt, tpl::kCellContent.size(), link);
-        } else {
-            AppendCell(m_strContentCell, m_nContentPlaceholderAt, tpl::kCellContent.size(), text);
-        }
-        ++cells;
-    }
-    m_strDocument += tpl::kRowClosing;
-    return cells;
+    const std::size_t cells = m_nColumns > 0 ? static_cast<std::size_t>(m_nColumns) : 0;
+    const RowTexts final(texts, cells, true, m_strDocument);
+    const std::string_view cell = m_strContentCell.View();
+    AppendRow(m_strDocument, cell.substr(0, m_nContentPlaceholderAt),
+              cell.substr(m_nContentPlaceholderAt + tpl::kCellContent.size()), final.Texts());
+    return static_cast<int>(cells);
 }
 
 int Quorvel::MakeMailLink(CString& text)

@@ -115,8 +115,6 @@ private:
     void ExtractHeadlineCell();
     void ExtractContentCell();
     void FillHead();
-    void AppendCell(
-        const CString& cellTemplate, std::size_t placeholderAt, std::size_t placeholderLength, std::string_view text);
 
     CString m_strScrollText;
     CString m_strDocument;

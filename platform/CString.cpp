@@ -125,6 +125,18 @@ void CString::Preallocate(Index length)
         Reserve(static_cast<std::size_t>(length));
 }
 
+char* CString::GetBufferSetLength(Index newLength)
+{
+    const std::size_t length = newLength > 0 ? static_cast<std::size_t>(newLength) : 0;
+    if (length > m_nCapacity)
+        Reserve(std::max(length, m_nCapacity + m_nCapacity / 2 + 16));
+    if (m_nCapacity == 0)
+        return m_pData;  // the shared empty buffer: nothing may be written, and nothing can be
+    m_nLength = length;
+    m_pData[m_nLength] = '\0';
+    return m_pData;
+}
+
 CString& CString::Append(std::string_view text)
 {
     const std::size_t needed = m_nLength + text.size();
@@ -288,6 +300,10 @@ void AppendInteger(CString& out, const Directive& directive, const Argument& arg
         AppendNumber(out, directive, "", static_cast<int>(arg.character));
     else if (signedConversion)
         AppendNumber(out, directive, "ll", arg.isSigned ? arg.integer : static_cast<long long>(arg.unsignedInteger));
+    else if (arg.isSigned && std::max(arg.size, sizeof(int)) < sizeof(long long))
+        // printf reads a negative int under "%x" as the unsigned int of the same bits (narrower
+        // types are promoted to int first), not as the wider unsigned long long.
+        AppendNumber(out, directive, "", static_cast<unsigned>(arg.integer));
     else
         AppendNumber(
             out, directive, "ll", arg.isSigned ? static_cast<unsigned long long>(arg.integer) : arg.unsignedInteger);
@@ -316,7 +332,11 @@ void AppendArgument(CString& out, const Directive& directive, const Argument& ar
     case 'G':
     case 'a':
     case 'A':
-        AppendNumber(out, directive, "L", arg.floating);
+        // A double printed as a long double reads differently under "%a" ("0x8p-3" for 1.0).
+        if (arg.size == sizeof(long double))
+            AppendNumber(out, directive, "L", arg.floating);
+        else
+            AppendNumber(out, directive, "", static_cast<double>(arg.floating));
         break;
     default:
         AppendInteger(out, directive, arg);

@@ -92,6 +92,10 @@ public:
     CString& operator+=(char character) { return Append({&character, 1}); }
     /// Makes room for at least `length` characters without changing the text.
     void Preallocate(Index length);
+    /// Sets the length to `newLength` and returns the characters to fill in: the text up to the
+    /// old length is kept, what lies beyond it is undefined until written. A zero byte follows.
+    /// The pointer is valid until the string next changes.
+    [[nodiscard]] char* GetBufferSetLength(Index newLength);
     /// Makes the text empty and releases its memory.
     void Empty() noexcept;
 

@@ -11,3 +11,8 @@ foreach(case format_mismatch format_from_variable)
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target compile_fail_${case})
   set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE)
 endforeach()
+
+# The installed package works for a project outside this tree.
+add_test(NAME InstallAndConsume
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer -P ${CMAKE_CURRENT_SOURCE_DIR}/InstallConsumer.cmake)

@@ -1,0 +1,245 @@
+#include "CreatePageCommand.h"
+
+#include "PageTemplates.h"
+#include "Quorvel.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace {
+
+namespace tpl = page_templates;
+
+constexpr int kFallbackRows = 30;
+constexpr int kMaxColumns = 5;
+
+constexpr std::string_view kTitle = "Test HTML table";
+constexpr std::string_view kAuthor = "Author's name";
+constexpr std::string_view kCaption = "Test Table";
+constexpr std::string_view kBannerText = "Scrolling text for your messages.....";
+constexpr std::string_view kLink = "https://example.org/";
+constexpr std::string_view kLinkText = "Link to a cewl site";
+constexpr std::string_view kBkColor = "#C0C0C0";
+constexpr std::string_view kTextColor = "#000000";
+constexpr std::array<std::string_view, kMaxColumns> kColumnTitles
+    = {"Column 1", "Column 2", "Column 3", "Column 4", "Column 5"};
+constexpr std::string_view kRowPrefix = "Row ";  // "Row %d" without its number
+
+constexpr std::uint64_t kTimeLength = 19;
+
+// Save As: OFN_OVERWRITEPROMPT | OFN_CREATEPROMPT | OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLESIZING.
+constexpr std::uint32_t kSaveAsFlags = 0x00A82002;
+
+// A cell template as the generator cuts it from the row template: from `open` through `close`.
+constexpr std::string_view CellTemplate(std::string_view open, std::string_view close)
+{
+    const std::size_t start = tpl::kRow.find(open);
+    return tpl::kRow.substr(start, tpl::kRow.find(close) + close.size() - start);
+}
+
+constexpr bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The length of `text` after `placeholder` in it has been filled with `value`.
+constexpr std::uint64_t Filled(std::string_view text, std::string_view placeholder, std::string_view value)
+{
+    return text.size() - placeholder.size() + value.size();
+}
+
+// The number of digits in all the numbers 1 to `last`.
+std::uint64_t DigitsUpTo(int last)
+{
+    std::uint64_t total = 0;
+    std::uint64_t digits = 1;
+    for (std::uint64_t low = 1; low <= static_cast<std::uint64_t>(last); low *= 10, ++digits)
+        total += (std::min<std::uint64_t>(static_cast<std::uint64_t>(last), low * 10 - 1) - low + 1) * digits;
+    return total;
+}
+
+int SettleColumns(int columns)
+{
+    return columns >= 1 && columns <= kMaxColumns ? columns : kMaxColumns;
+}
+
+CString SizeText(std::uint64_t bytes)
+{
+    CString text;
+    if (bytes < 1000) {
+        text.Format("%u bytes", bytes);
+        return text;
+    }
+    constexpr std::string_view units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    auto value = static_cast<double>(bytes) / 1000.0;
+    std::size_t unit = 0;
+    while (value >= 999.95 && unit + 1 < std::size(units)) {
+        value /= 1000.0;
+        ++unit;
+    }
+    text.Format("%.1f %s", value, units[unit]);
+    return text;
+}
+
+CString TooLargeMessage(std::uint64_t size)
+{
+    CString text;
+    text.Format("The page is too large for this machine: it needs %s of memory.", SizeText(size));
+    return text;
+}
+
+// Builds the demo page in memory: the rows are appended into room reserved for the whole page,
+// footer included, so the document is never copied while it grows.
+void BuildPage(Quorvel& page, int columns, int rows, std::uint64_t size)
+{
+    page.Preallocate(static_cast<std::size_t>(size));
+    const auto count = static_cast<std::size_t>(columns);
+    page.AddHeadlineRow(columns, std::span<const std::string_view>(kColumnTitles.data(), count));
+    CString rowText;
+    std::array<std::string_view, kMaxColumns> cells{};
+    // Counted without passing `rows`, which may be INT_MAX.
+    for (int number = 1;; ++number) {
+        rowText.Format("Row %d", number);
+        cells.fill(rowText.View());
+        page.AddCellRow(std::span<const std::string_view>(cells.data(), count));
+        if (number == rows)
+            break;
+    }
+}
+
+CString AbsoluteName(const CString& fileName)
+{
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::string(fileName.View()), ignored);
+    return absolute.empty() ? fileName : CString(absolute.string());
+}
+
+}  // namespace
+
+bool CreatePageHost::WritePage(Quorvel& page, const CString& fileName)
+{
+    return page.WriteToFile(fileName);
+}
+
+std::uint64_t CreatePageHost::AvailableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::uint64_t kilobytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kilobytes >> unit) {
+        if (key == "MemAvailable:")
+            return kilobytes > std::numeric_limits<std::uint64_t>::max() / 1024
+                ? std::numeric_limits<std::uint64_t>::max()
+                : kilobytes * 1024;
+    }
+    // Unknown: nothing to judge by, so no page is refused for it.
+    return std::numeric_limits<std::uint64_t>::max();
+}
+
+int ParseCount(const CString& text)
+{
+    const std::string_view view = text.View();
+    std::size_t at = 0;
+    while (at < view.size() && IsWhiteSpace(view[at]))
+        ++at;
+    bool negative = false;
+    if (at < view.size() && (view[at] == '+' || view[at] == '-'))
+        negative = view[at++] == '-';
+    // Gathered as a magnitude that stops growing one past INT_MAX, which is -INT_MIN.
+    constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
+    long long magnitude = 0;
+    for (; at < view.size() && view[at] >= '0' && view[at] <= '9'; ++at)
+        magnitude = std::min(kLimit, magnitude * 10 + (view[at] - '0'));
+    if (negative)
+        return static_cast<int>(-magnitude);
+    return static_cast<int>(std::min<long long>(magnitude, INT_MAX));
+}
+
+std::uint64_t DemoPageSize(int columns, int rows, bool banner)
+{
+    static constexpr std::string_view headlineCell = CellTemplate("<th valign", "</th>");
+    static constexpr std::string_view contentCell = CellTemplate("<td valign", "</td>");
+    const std::uint64_t marquee = banner ? Filled(tpl::kBanner, tpl::kScrollText, kBannerText) : 0;
+    const std::uint64_t head = tpl::kHead.size() - tpl::kTitle.size() + kTitle.size() - tpl::kAuthor.size()
+        + kAuthor.size() - tpl::kBkColor.size() + kBkColor.size() - tpl::kTextColor.size() + kTextColor.size()
+        - tpl::kCaption.size() + kCaption.size() - tpl::kMarquee.size() + marquee + tpl::kHeadEnd.size();
+
+    const std::uint64_t rowFrame = tpl::kRowOpening.size() + tpl::kRowClosing.size();
+    std::uint64_t headerRow = rowFrame;
+    for (int column = 0; column < columns; ++column)
+        headerRow += Filled(headlineCell, tpl::kHeadline, kColumnTitles[static_cast<std::size_t>(column)])
+            + tpl::kAfterCell.size();
+
+    const auto count = static_cast<std::uint64_t>(columns);
+    const std::uint64_t dataRowWithoutNumbers
+        = rowFrame + count * (Filled(contentCell, tpl::kCellContent, kRowPrefix) + tpl::kAfterCell.size());
+    const std::uint64_t dataRows = static_cast<std::uint64_t>(rows) * dataRowWithoutNumbers + count * DigitsUpTo(rows);
+
+    // The credit line's one "%s" takes the time text.
+    const std::uint64_t creditLine = std::string_view(tpl::kCreditLineFormat).size() - 2 + kTimeLength;
+    const std::uint64_t footer = Filled(tpl::kFooter, tpl::kLink, kLink) - tpl::kLinkText.size() + kLinkText.size()
+        - tpl::kTime.size() + creditLine;
+    return head + headerRow + dataRows + footer;
+}
+
+CreatePageOutcome RunCreatePage(const CString& columnText, const CString& rowText, CreatePageHost& host)
+{
+    if (columnText.IsEmpty() || rowText.IsEmpty())
+        return CreatePageOutcome::EmptyField;
+    int rows = ParseCount(rowText);
+    const int columns = SettleColumns(ParseCount(columnText));
+    if (rows <= 0)
+        rows = kFallbackRows;
+
+    SaveAsRequest request;
+    request.title = "Save HTML file as...";
+    request.defaultName = "TestTableFile";
+    request.defaultExtension = "html";
+    request.filter = "HTML Files (*.html)|*.html|";
+    request.flags = kSaveAsFlags;
+    const SaveAsAnswer answer = host.RunSaveAs(request);
+    if (!answer.confirmed)
+        return CreatePageOutcome::Cancelled;
+    const CString& fileName = answer.fileName;
+    const bool banner = host.IsScrollTextChecked();
+
+    // Past the memory there is, building would fail halfway or get the program killed.
+    const std::uint64_t size = DemoPageSize(columns, rows, banner);
+    if (size > host.AvailableMemory()) {
+        host.ShowMessage(TooLargeMessage(size));
+        return CreatePageOutcome::TooLarge;
+    }
+    try {
+        Quorvel page(CString(kTitle), CString(kAuthor), CString(kCaption), banner ? CString(kBannerText) : CString(),
+            CString(kLink), CString(kLinkText), CString(kBkColor), CString(kTextColor), [&host] { return host.Now(); });
+        BuildPage(page, columns, rows, size);
+        if (!host.WritePage(page, fileName)) {
+            CString message;
+            message.Format("Could not write \"%s\": %s", fileName, page.GetLastWriteError().message());
+            host.ShowMessage(message);
+            // The shell would show whatever older file has the name as if it were the new page.
+            return CreatePageOutcome::WriteFailed;
+        }
+    } catch (const std::bad_alloc&) {
+        host.ShowMessage(TooLargeMessage(size));
+        return CreatePageOutcome::TooLarge;
+    }
+
+    if (const std::error_code error = host.OpenInShell(fileName)) {
+        CString message;
+        message.Format(
+            "The page was written to \"%s\" but could not be opened: %s", AbsoluteName(fileName), error.message());
+        host.ShowMessage(message);
+        return CreatePageOutcome::OpenFailed;
+    }
+    return CreatePageOutcome::Opened;
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a task of this project needs, and only those missing.
+#   scripts/install-deps.sh [build|test|demo|peers|browser|tools]...
+set -euo pipefail
+
+declare -A sets=(
+  [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev"
+  [test]="libgtest-dev libgmock-dev tzdata xvfb xauth desktop-file-utils appstream"
+  [demo]="xdg-utils"
+  [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc"
+  [browser]="chromium nodejs npm"
+  [tools]="clang libclang-rt-14-dev clang-format clang-tidy"
+)
+
+wanted=()
+for set in "${@:-build}"; do
+  [[ -n ${sets[$set]:-} ]] || { echo "install-deps: unknown set '$set'" >&2; exit 2; }
+  for package in ${sets[$set]}; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$package")
+  done
+done
+((${#wanted[@]} == 0)) && exit 0
+
+echo "Installing: ${wanted[*]}"
+sudo=()
+((EUID == 0)) || sudo=(sudo)
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null
