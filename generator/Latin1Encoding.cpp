@@ -2,6 +2,7 @@
 
 #include "SafeFileWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -85,17 +86,22 @@ std::size_t FindNonAscii(std::string_view text, std::size_t from)
 // Walks the text, handing `out` runs that pass unchanged and the bytes that replace a sequence.
 template <class Out> void Encode(std::string_view text, Out& out)
 {
+    // Runs are handed on a megabyte at a time at most, so that a run is written while the scan
+    // has just brought it into the cache, instead of the page being read from memory twice.
+    constexpr std::size_t kLongestRun = std::size_t{1} << 20;
     std::size_t from = 0;
     while (from < text.size()) {
-        std::size_t at = FindNonAscii(text, from);
+        const std::string_view window = text.substr(0, std::min(text.size(), from + kLongestRun));
+        std::size_t at = FindNonAscii(window, from);
         char32_t codePoint = 0;
         std::size_t length = 0;
         // Bytes of no well-formed sequence stay as they are, so they join the unchanged run.
-        while (at < text.size() && (length = DecodeSequence(text.substr(at), codePoint)) == 0)
-            at = FindNonAscii(text, at + 1);
+        while (at < window.size() && (length = DecodeSequence(text.substr(at), codePoint)) == 0)
+            at = FindNonAscii(window, at + 1);
         out.Unchanged(text.substr(from, at - from));
-        if (at == text.size())
-            break;
+        from = at;
+        if (at == window.size())
+            continue;
         if (codePoint <= 0xFF) {
             const char single = static_cast<char>(codePoint);
             out.Replaced({&single, 1});

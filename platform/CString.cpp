@@ -69,8 +69,10 @@ CString& CString::operator=(CString&& other) noexcept
 CString& CString::operator=(std::string_view text)
 {
     if (text.size() <= m_nCapacity) {
-        // memmove: the text may be a view into this very string.
-        std::memmove(m_pData, text.data(), text.size());
+        // memmove: the text may be a view into this very string. An empty view may have no data,
+        // which memmove must not be given.
+        if (!text.empty())
+            std::memmove(m_pData, text.data(), text.size());
         m_nLength = text.size();
         m_pData[m_nLength] = '\0';
         return *this;
@@ -242,7 +244,33 @@ using format_detail::Argument;
 using format_detail::Directive;
 using format_detail::Kind;
 
-void AppendPadded(CString& out, std::string_view text, const Directive& directive)
+// Where a format is filled: on the stack while the result is short, as nearly all are, so that
+// formatting into an existing string costs no allocation.
+class FormatBuffer {
+public:
+    void Append(std::string_view text)
+    {
+        if (m_spill.empty() && m_used + text.size() <= sizeof m_small) {
+            std::memcpy(m_small + m_used, text.data(), text.size());
+            m_used += text.size();
+            return;
+        }
+        if (m_spill.empty())
+            m_spill.assign(m_small, m_used);
+        m_spill.append(text);
+    }
+    [[nodiscard]] std::string_view View() const
+    {
+        return m_spill.empty() ? std::string_view(m_small, m_used) : std::string_view(m_spill);
+    }
+
+private:
+    char m_small[256];
+    std::size_t m_used = 0;
+    std::string m_spill;
+};
+
+void AppendPadded(FormatBuffer& out, std::string_view text, const Directive& directive)
 {
     const std::size_t width = directive.width > 0 ? static_cast<std::size_t>(directive.width) : 0;
     const std::string_view padding = "                ";
@@ -259,14 +287,16 @@ void AppendPadded(CString& out, std::string_view text, const Directive& directiv
 
 // Formats one number through snprintf with a directive rebuilt from the parsed one, so that
 // the length modifier always matches the value that is passed.
-template <class T> void AppendNumber(CString& out, const Directive& directive, const char* length, T value)
+template <class T> void AppendNumber(FormatBuffer& out, const Directive& directive, const char* length, T value)
 {
     std::string printfDirective = "%";
     printfDirective += directive.flags;
     if (directive.width >= 0)
         printfDirective += std::to_string(directive.width);
-    if (directive.precision >= 0)
-        printfDirective += "." + std::to_string(directive.precision);
+    if (directive.precision >= 0) {
+        printfDirective += '.';
+        printfDirective += std::to_string(directive.precision);
+    }
     printfDirective += length;
     printfDirective += directive.conversion;
     char small[128];
@@ -282,7 +312,7 @@ template <class T> void AppendNumber(CString& out, const Directive& directive, c
     out.Append({large.data(), static_cast<std::size_t>(needed)});
 }
 
-void AppendInteger(CString& out, const Directive& directive, const Argument& arg)
+void AppendInteger(FormatBuffer& out, const Directive& directive, const Argument& arg)
 {
     const bool plain = directive.flags.empty() && directive.width < 0 && directive.precision < 0;
     const bool isChar = arg.kind == Kind::Character;
@@ -309,7 +339,7 @@ void AppendInteger(CString& out, const Directive& directive, const Argument& arg
             out, directive, "ll", arg.isSigned ? static_cast<unsigned long long>(arg.integer) : arg.unsignedInteger);
 }
 
-void AppendArgument(CString& out, const Directive& directive, const Argument& arg)
+void AppendArgument(FormatBuffer& out, const Directive& directive, const Argument& arg)
 {
     switch (directive.conversion) {
     case 's': {
@@ -348,8 +378,7 @@ void AppendArgument(CString& out, const Directive& directive, const Argument& ar
 
 void CString::FormatPacked(std::string_view format, const Argument* args)
 {
-    CString out;
-    out.Reserve(format.size() + 16);
+    FormatBuffer out;
     std::size_t from = 0;
     for (std::size_t at = format.find('%'); at != std::string_view::npos; at = format.find('%', from)) {
         out.Append(format.substr(from, at - from));
@@ -364,5 +393,6 @@ void CString::FormatPacked(std::string_view format, const Argument* args)
         AppendArgument(out, directive, *args++);
     }
     out.Append(format.substr(from));
-    *this = std::move(out);
+    // Assigned only now, since an argument may be a view into this very string.
+    *this = out.View();
 }
