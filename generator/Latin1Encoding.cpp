@@ -64,9 +64,8 @@ std::size_t FindNonAscii(std::string_view text, std::size_t from)
     std::size_t i = from;
 #if defined(__SSE2__)
     for (; i + 64 <= text.size(); i += 64) {
-        const auto load = [&](std::size_t at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + at));
-        };
+        const auto load
+            = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + at)); };
         const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
         if (_mm_movemask_epi8(any) != 0)
             break;

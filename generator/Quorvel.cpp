@@ -134,11 +134,11 @@ private:
 // after it and "\n", then "\n</tr>\n": what filling a fresh copy of the template for each cell gives,
 // since the template holds its placeholder once and inserted text is not scanned again. The
 // document grows once per row.
-void AppendRow(CString& document, std::string_view before, std::string_view after,
-               std::span<const std::string_view> texts)
+void AppendRow(
+    CString& document, std::string_view before, std::string_view after, std::span<const std::string_view> texts)
 {
-    std::size_t length = tpl::kRowOpening.size() + tpl::kRowClosing.size() +
-                         texts.size() * (before.size() + after.size() + tpl::kAfterCell.size());
+    std::size_t length = tpl::kRowOpening.size() + tpl::kRowClosing.size()
+        + texts.size() * (before.size() + after.size() + tpl::kAfterCell.size());
     for (const std::string_view text : texts)
         length += text.size();
     const auto old = static_cast<std::size_t>(document.GetLength());
@@ -170,7 +170,7 @@ int Quorvel::AddHeadlineRow(int count, std::span<const std::string_view> titles)
     m_nColumns = count;
     const std::string_view cell = m_strHeadlineCell.View();
     AppendRow(m_strDocument, cell.substr(0, m_nHeadlinePlaceholderAt),
-              cell.substr(m_nHeadlinePlaceholderAt + tpl::kHeadline.size()), texts.Texts());
+        cell.substr(m_nHeadlinePlaceholderAt + tpl::kHeadline.size()), texts.Texts());
     return static_cast<int>(cells);
 }
 
@@ -182,7 +182,7 @@ int Quorvel::AddCellRow(std::span<const std::string_view> texts)
     const RowTexts final(texts, cells, true, m_strDocument);
     const std::string_view cell = m_strContentCell.View();
     AppendRow(m_strDocument, cell.substr(0, m_nContentPlaceholderAt),
-              cell.substr(m_nContentPlaceholderAt + tpl::kCellContent.size()), final.Texts());
+        cell.substr(m_nContentPlaceholderAt + tpl::kCellContent.size()), final.Texts());
     return static_cast<int>(cells);
 }
 

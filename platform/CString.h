@@ -98,6 +98,9 @@ public:
     [[nodiscard]] char* GetBufferSetLength(Index newLength);
     /// Makes the text empty and releases its memory.
     void Empty() noexcept;
+    /// Replaces the text by the program's string resource `id`: 1, or 0 and an empty text when
+    /// there is none. Defined by the Qt platform layer (Quorvel::PlatformQt), which holds the resources.
+    int LoadString(unsigned id);
 
     friend CString operator+(CString left, std::string_view right) { return std::move(left.Append(right)); }
     friend CString operator+(std::string_view left, const CString& right);

@@ -161,6 +161,7 @@ inline void format_does_not_match_its_arguments(const char*)
 struct Argument {
     Kind kind = Kind::None;
     bool isSigned = false;
+    std::size_t size = 0;  // of the argument's own type: "%x" of an int -1 is "ffffffff", as in printf
     union {
         long long integer;
         unsigned long long unsignedInteger;
@@ -175,6 +176,7 @@ struct Argument {
     template <class T>
     explicit Argument(const T& value)
         : kind(KindOf<T>())
+        , size(sizeof(std::remove_cvref_t<T>))
         , integer(0)
     {
         using U = std::remove_cvref_t<T>;
