@@ -36,7 +36,7 @@ std::string ResolveLinks(std::string path)
         if (length < 0 || static_cast<std::size_t>(length) >= target.size())
             return path;  // opening it reports the fault
         target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+        path = target.front() == '/' ? target : FolderOf(path).append("/").append(target);
     }
     return path;  // a loop of links: opening it reports ELOOP
 }
@@ -79,6 +79,12 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
     m_target = ResolveLinks(std::string(name));
     struct stat info { };
     const bool exists = stat(m_target.c_str(), &info) == 0;
+    // Only a name that is surely free may get a new file: a name we cannot look at might be a
+    // device, which a rename would replace.
+    if (!exists && errno != ENOENT) {
+        m_error = LastError();
+        return;
+    }
     if (exists && S_ISDIR(info.st_mode)) {
         m_error = std::make_error_code(std::errc::is_a_directory);
         return;

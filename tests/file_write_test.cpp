@@ -95,6 +95,10 @@ TEST(WriteToFile, FailuresKeepTheOldFileAndSayWhy)
         TempFolder folder;
         WriteFile(folder / "other.txt", kOld);
         const std::string name = c.prepare(folder.Path());
+        if (name == "/dev/full" && !fs::is_character_file(name)) {
+            ADD_FAILURE() << "/dev/full is not the full device on this machine; something replaced it";
+            continue;
+        }
         const auto before = Entries(folder.Path());
         Quorvel page = PageOfRows(3);
         EXPECT_FALSE(page.WriteToFile(name));

@@ -1,0 +1,273 @@
+#include "CsvReader.h"
+
+#include "ByteScan.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The end of an unquoted field's bytes: the first comma, LF or CR, or `end`.
+const char* UnquotedEnd(const char* at, const char* end)
+{
+    return byte_scan::FindAny<',', '\n', '\r'>(at, end);
+}
+
+}  // namespace
+
+CsvReader::CsvReader(Sink sink)
+    : m_sink(std::move(sink))
+{ }
+
+bool CsvReader::Feed(std::string_view chunk)
+{
+    if (m_stopped || m_finished)
+        return false;
+    const char* at = chunk.data();
+    const char* const end = at + chunk.size();
+    if (!m_bomDecided) {
+        // The mark may arrive split over chunks, so it is matched a byte at a time.
+        while (at < end && m_bomMatched < kByteOrderMark.size() && *at == kByteOrderMark[m_bomMatched]) {
+            ++at;
+            ++m_bomMatched;
+        }
+        if (m_bomMatched < kByteOrderMark.size() && at == end)
+            return true;
+        m_bomDecided = true;
+        if (m_bomMatched < kByteOrderMark.size())
+            FeedBody(kByteOrderMark.data(), kByteOrderMark.data() + m_bomMatched);  // data after all
+    }
+    FeedBody(at, end);
+    return !m_stopped;
+}
+
+bool CsvReader::Finish()
+{
+    if (m_stopped || m_finished)
+        return false;
+    m_finished = true;
+    if (!m_bomDecided) {
+        m_bomDecided = true;
+        FeedBody(kByteOrderMark.data(), kByteOrderMark.data() + m_bomMatched);
+        if (m_stopped)
+            return false;
+    }
+    switch (m_state) {
+    case State::FieldStart:
+        if (m_recordOpen) {  // the input ended after a comma: the last field is empty
+            BeginField(nullptr);
+            EndField();
+            EndRecord();
+        }
+        break;
+    case State::UnquotedCr:
+        AppendLineFeed();
+        [[fallthrough]];
+    case State::Unquoted:
+    case State::QuotedQuote:
+        EndField();
+        EndRecord();
+        break;
+    case State::Quoted:
+    case State::QuotedCr:
+        m_unclosedQuoteLine = m_quoteLine;
+        return false;
+    }
+    return !m_stopped;
+}
+
+void CsvReader::FeedBody(const char* at, const char* const end)
+{
+    while (at < end && !m_stopped) {
+        switch (m_state) {
+        case State::FieldStart:
+            if (!m_recordOpen) {
+                m_recordOpen = true;
+                m_recordLine = m_line;
+            }
+            if (*at == '"') {
+                m_quoteLine = m_line;
+                ++at;
+                BeginField(at);
+                m_state = State::Quoted;
+            } else {
+                // Most fields end within the chunk they begin in: those are taken as views at once.
+                const char* const stop = UnquotedEnd(at, end);
+                if (stop < end && *stop != '\r') {
+                    m_fields.push_back({at, 0, static_cast<std::size_t>(stop - at)});
+                    at = stop + 1;
+                    if (*stop == '\n') {
+                        EndRecord();
+                        ++m_line;
+                    }
+                    break;
+                }
+                BeginField(at);
+                m_state = State::Unquoted;
+            }
+            break;
+        case State::Unquoted: {
+            const char* const stop = UnquotedEnd(at, end);
+            Append(at, stop);
+            at = stop;
+            if (at == end)
+                break;
+            const char separator = *at++;
+            if (separator == ',') {
+                EndField();
+                m_state = State::FieldStart;
+            } else if (separator == '\n') {
+                EndField();
+                EndRecord();
+                ++m_line;
+            } else {
+                m_state = State::UnquotedCr;
+            }
+            break;
+        }
+        case State::UnquotedCr:
+            ++m_line;
+            if (*at == '\n') {
+                ++at;
+                EndField();
+                EndRecord();
+            } else {
+                AppendLineFeed();
+                m_state = State::Unquoted;
+            }
+            break;
+        case State::Quoted: {
+            const char* stop = byte_scan::FindAny<'"', '\r', '\n'>(at, end);
+            while (stop < end && *stop == '\n') {  // a line break that stays in the field
+                ++m_line;
+                stop = byte_scan::FindAny<'"', '\r', '\n'>(stop + 1, end);
+            }
+            Append(at, stop);
+            at = stop;
+            if (at == end)
+                break;
+            m_state = *at == '"' ? State::QuotedQuote : State::QuotedCr;
+            ++at;
+            break;
+        }
+        case State::QuotedQuote:
+            if (*at == '"') {
+                Append(at, at + 1);
+                ++at;
+                m_state = State::Quoted;
+            } else {
+                m_state = State::Unquoted;  // the quotes are closed; what follows is read as unquoted
+            }
+            break;
+        case State::QuotedCr:
+            ++m_line;
+            if (*at == '\n') {
+                Append(at, at + 1);
+                ++at;
+            } else {
+                AppendLineFeed();
+            }
+            m_state = State::Quoted;
+            break;
+        }
+    }
+    KeepPendingRecord();
+}
+
+void CsvReader::BeginField(const char* at)
+{
+    m_fieldInScratch = false;
+    m_viewBegin = at;
+    m_viewEnd = at;
+}
+
+void CsvReader::Append(const char* from, const char* to)
+{
+    if (from == to)
+        return;
+    if (!m_fieldInScratch) {
+        if (m_viewBegin == m_viewEnd) {
+            m_viewBegin = from;
+            m_viewEnd = to;
+            return;
+        }
+        if (from == m_viewEnd) {
+            m_viewEnd = to;
+            return;
+        }
+        MoveToScratch();  // a quote or CR was left out, so the field is no longer one run of input
+    }
+    m_scratch.append(from, static_cast<std::size_t>(to - from));
+}
+
+void CsvReader::AppendLineFeed()
+{
+    MoveToScratch();
+    m_scratch.push_back('\n');
+}
+
+// Each finished field moves at most once: those before m_firstViewField are there already.
+void CsvReader::MoveFinishedFields()
+{
+    for (std::size_t i = m_firstViewField; i < m_fields.size(); ++i) {
+        Field& field = m_fields[i];
+        if (field.data != nullptr) {
+            field.offset = m_scratch.size();
+            m_scratch.append(field.data, field.size);
+            field.data = nullptr;
+        }
+    }
+    m_firstViewField = m_fields.size();
+}
+
+// The field being read must stay the tail of m_scratch, so the finished fields that are still
+// views go there first.
+void CsvReader::MoveToScratch()
+{
+    MoveFinishedFields();
+    if (!m_fieldInScratch) {
+        m_fieldOffset = m_scratch.size();
+        if (m_viewEnd != m_viewBegin)
+            m_scratch.append(m_viewBegin, static_cast<std::size_t>(m_viewEnd - m_viewBegin));
+        m_fieldInScratch = true;
+    }
+}
+
+void CsvReader::EndField()
+{
+    if (m_fieldInScratch)
+        m_fields.push_back({nullptr, m_fieldOffset, m_scratch.size() - m_fieldOffset});
+    else if (m_viewBegin == m_viewEnd)
+        m_fields.push_back({nullptr, 0, 0});
+    else
+        m_fields.push_back({m_viewBegin, 0, static_cast<std::size_t>(m_viewEnd - m_viewBegin)});
+    BeginField(nullptr);
+}
+
+void CsvReader::EndRecord()
+{
+    m_views.clear();
+    for (const Field& field : m_fields)
+        m_views.emplace_back(field.data != nullptr ? field.data : m_scratch.data() + field.offset, field.size);
+    ++m_records;
+    const bool goOn = m_sink(Record(m_views), m_recordLine);
+    m_fields.clear();
+    m_scratch.clear();
+    m_firstViewField = 0;
+    m_recordOpen = false;
+    m_state = State::FieldStart;
+    if (!goOn)
+        m_stopped = true;
+}
+
+// The chunk goes away when Feed returns, so a record that is not complete yet takes copies.
+void CsvReader::KeepPendingRecord()
+{
+    if (m_stopped || !m_recordOpen)
+        return;
+    if (m_state == State::FieldStart)
+        MoveFinishedFields();  // between fields: there is no field being read
+    else
+        MoveToScratch();
+}

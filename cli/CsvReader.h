@@ -1,0 +1,110 @@
+// CsvReader: splits comma-separated values into records as the bytes arrive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// A streaming reader of comma-separated values (RFC 4180), fed in chunks of any size.
+///
+/// Fields are separated by commas; records end with LF or CRLF. A field in double quotes may
+/// hold commas, line breaks and quotes written twice (`""` for `"`). Inside fields, CRLF and a
+/// lone CR become LF. A UTF-8 byte-order mark at the very start is skipped, and a line break at
+/// the end of the input makes no empty record; an empty line elsewhere is a record of one empty
+/// field. Lenient with what RFC 4180 does not allow: a quote inside an unquoted field is an
+/// ordinary character, and text after a closing quote continues the field.
+///
+/// Each complete record goes to the sink as views that are valid only during that call. Fields
+/// that lie whole in the current chunk and need no change are views into it; the rest are
+/// gathered in a buffer that is reused, so reading allocates nothing per field.
+///
+///     CsvReader reader([](CsvReader::Record fields, std::uint64_t line) {
+///         std::printf("line %llu: %zu fields\n", static_cast<unsigned long long>(line), fields.size());
+///         return true;
+///     });
+///     while ((n = read(fd, buffer, sizeof buffer)) > 0)
+///         if (!reader.Feed({buffer, static_cast<std::size_t>(n)}))
+///             break;
+///     if (!reader.Finish() && reader.GetUnclosedQuoteLine() != 0)
+///         std::fprintf(stderr, "line %llu: quote not closed\n", ...);
+class CsvReader {
+public:
+    /// The fields of one record, in order; never empty.
+    using Record = std::span<const std::string_view>;
+    /// Receives each record and the line it begins on, counted from 1 (LF, CRLF and a lone CR
+    /// each end a line). Returns false to stop reading.
+    using Sink = std::function<bool(Record fields, std::uint64_t line)>;
+
+    /// A reader that hands its records to `sink`.
+    explicit CsvReader(Sink sink);
+
+    /// Reads the next bytes of the input and hands on every record they complete. Returns false
+    /// once the sink has asked to stop; later calls then read nothing.
+    bool Feed(std::string_view chunk);
+    /// Ends the input and hands on the last record when it had no line break after it. Returns
+    /// false when the sink stopped, or when the input ended inside a quoted field.
+    bool Finish();
+
+    /// The line on which the quoted field began that the input left open; 0 while none is.
+    [[nodiscard]] std::uint64_t GetUnclosedQuoteLine() const { return m_unclosedQuoteLine; }
+    /// True while a record has begun that the input has not finished yet.
+    [[nodiscard]] bool IsInsideRecord() const { return m_recordOpen; }
+    /// The number of records handed to the sink so far.
+    [[nodiscard]] std::uint64_t GetRecordCount() const { return m_records; }
+
+private:
+    enum class State {
+        FieldStart,   // before the first byte of a field
+        Unquoted,     // inside a field without quotes
+        UnquotedCr,   // a CR outside quotes, not yet known to start a CRLF
+        Quoted,       // inside quotes
+        QuotedQuote,  // a quote inside quotes: closes the field, or is the first of ""
+        QuotedCr,     // a CR inside quotes
+    };
+    // A finished field of the current record: a view into the chunk, or a place in m_scratch.
+    struct Field {
+        const char* data;  // null when the field lies in m_scratch
+        std::size_t offset;
+        std::size_t size;
+    };
+
+    void FeedBody(const char* at, const char* end);
+    void BeginField(const char* at);
+    void Append(const char* from, const char* to);
+    void AppendLineFeed();
+    void MoveFinishedFields();
+    void MoveToScratch();
+    void EndField();
+    void EndRecord();
+    void KeepPendingRecord();
+
+    Sink m_sink;
+    State m_state = State::FieldStart;
+    bool m_recordOpen = false;
+    bool m_stopped = false;
+    bool m_finished = false;
+    std::size_t m_bomMatched = 0;  // bytes of the byte-order mark seen at the start so far
+    bool m_bomDecided = false;
+
+    // The field being read: a view [m_viewBegin, m_viewEnd) into the chunk, or, once it could
+    // not stay one, the tail of m_scratch from m_fieldOffset.
+    bool m_fieldInScratch = false;
+    const char* m_viewBegin = nullptr;
+    const char* m_viewEnd = nullptr;
+    std::size_t m_fieldOffset = 0;
+
+    std::vector<Field> m_fields;
+    std::size_t m_firstViewField = 0;  // m_fields before this one all lie in m_scratch
+    std::vector<std::string_view> m_views;
+    std::string m_scratch;
+
+    std::uint64_t m_line = 1;
+    std::uint64_t m_recordLine = 1;
+    std::uint64_t m_quoteLine = 0;
+    std::uint64_t m_unclosedQuoteLine = 0;
+    std::uint64_t m_records = 0;
+};

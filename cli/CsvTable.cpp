@@ -1,0 +1,91 @@
+#include "CsvTable.h"
+
+#include "HtmlEscape.h"
+#include "Quorvel.h"
+
+#include <climits>
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
+CsvTable::CsvTable(Quorvel& page, std::string inputName, bool markup, std::uint64_t memoryLimit)
+    : m_page(page)
+    , m_inputName(std::move(inputName))
+    , m_markup(markup)
+    , m_memoryLimit(memoryLimit)
+{ }
+
+bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line)
+{
+    const auto where = [&] { return m_inputName + " line " + std::to_string(line); };
+    if (m_columns == 0) {
+        if (fields.size() > static_cast<std::size_t>(INT_MAX)) {
+            m_error = where() + ": the header has more columns than a page can take";
+            return false;
+        }
+        m_columns = fields.size();
+        m_page.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false));
+        return true;
+    }
+    if (fields.size() > m_columns) {
+        m_error = where() + " has " + std::to_string(fields.size()) + " fields, more than the "
+            + std::to_string(m_columns) + " columns of the header";
+        return false;
+    }
+    m_page.AddCellRow(Escape(fields, true));
+    ++m_dataRows;
+    // Checked as the page grows, since a CSV file does not tell the page's size in advance.
+    if (static_cast<std::uint64_t>(m_page.GetDocument().GetLength()) > m_memoryLimit) {
+        m_error = "The page is too large for this machine: at " + where() + " it has outgrown the "
+            + SizeText(m_memoryLimit) + " of memory available";
+        return false;
+    }
+    return true;
+}
+
+CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
+{
+    if (m_markup || !m_mayNeedEscaping)
+        return fields;
+    std::size_t room = 0;
+    bool needed = false;
+    for (const std::string_view field : fields) {
+        room += field.size() * kHtmlEscapeGrowth;
+        needed = needed || NeedsHtmlEscape(field);
+    }
+    if (!needed)
+        return fields;
+    // Room for the worst case up front: the views below then stay valid while the buffer fills.
+    m_escaped.clear();
+    m_escaped.reserve(room);
+    m_texts.clear();
+    for (const std::string_view field : fields) {
+        if (!NeedsHtmlEscape(field)) {
+            m_texts.push_back(field);
+            continue;
+        }
+        const std::size_t start = m_escaped.size();
+        if (cells)
+            AppendHtmlEscapedCell(m_escaped, field);
+        else
+            AppendHtmlEscaped(m_escaped, field);
+        m_texts.emplace_back(m_escaped.data() + start, m_escaped.size() - start);
+    }
+    return m_texts;
+}
+
+std::string SizeText(std::uint64_t bytes)
+{
+    if (bytes < 1000)
+        return std::to_string(bytes) + " bytes";
+    constexpr const char* units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    auto value = static_cast<double>(bytes) / 1000.0;
+    std::size_t unit = 0;
+    while (value >= 999.95 && unit + 1 < std::size(units)) {
+        value /= 1000.0;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}

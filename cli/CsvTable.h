@@ -1,0 +1,58 @@
+// CsvTable: the records of a CSV file, made into the header row and data rows of a page.
+#pragma once
+
+#include "CsvReader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Quorvel;
+
+/// Feeds CSV records into a page: the first record gives the column titles and the column
+/// count, every later record one data row, with empty cells for missing fields. Texts are
+/// HTML-escaped unless they are taken as markup; a cell of the mail-link form stays one.
+///
+///     CsvTable table(page, "data.csv", false, limit);
+///     CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); });
+class CsvTable {
+public:
+    /// Rows go into `page`; `inputName` names the input in messages. With `markup` the texts go
+    /// in unchanged. Adding stops once the page holds more than `memoryLimit` bytes.
+    CsvTable(Quorvel& page, std::string inputName, bool markup, std::uint64_t memoryLimit);
+
+    /// Adds the record that begins on `line`. Returns false, and `GetError` says why, for a
+    /// record with more fields than the header, or when the page outgrew the memory limit.
+    bool Add(CsvReader::Record fields, std::uint64_t line);
+
+    /// Whether the records added from now on may hold a character that escaping changes. The
+    /// reader of a large file can tell this for a whole chunk at once, which spares looking at
+    /// every field. Until said otherwise, they may.
+    void SetMayNeedEscaping(bool may) { m_mayNeedEscaping = may; }
+
+    /// True once the header row is in the page.
+    [[nodiscard]] bool HasHeader() const { return m_columns != 0; }
+    /// The number of data rows added.
+    [[nodiscard]] std::uint64_t GetDataRows() const { return m_dataRows; }
+    /// One line that says why `Add` refused a record; empty while none was refused.
+    [[nodiscard]] const std::string& GetError() const { return m_error; }
+
+private:
+    CsvReader::Record Escape(CsvReader::Record fields, bool cells);
+
+    Quorvel& m_page;
+    std::string m_inputName;
+    bool m_markup;
+    bool m_mayNeedEscaping = true;
+    std::uint64_t m_memoryLimit;
+    std::size_t m_columns = 0;
+    std::uint64_t m_dataRows = 0;
+    std::string m_error;
+    // Reused for every record, so that escaping allocates nothing once they are large enough.
+    std::string m_escaped;
+    std::vector<std::string_view> m_texts;
+};
+
+/// "12.3 MB": a size in bytes for messages, in decimal units.
+[[nodiscard]] std::string SizeText(std::uint64_t bytes);

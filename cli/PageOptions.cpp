@@ -1,0 +1,138 @@
+#include "PageOptions.h"
+
+#include "Diagnostics.h"
+#include "ExitStatus.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <span>
+#include <string>
+
+namespace {
+
+constexpr const char* kDescription
+    = "Writes a web page that holds a table.\n"
+      "\n"
+      "Demo mode (the default) makes exactly the page that the Quorvel Demo's \"Create Html\" button\n"
+      "makes. --columns and --rows are read as the dialog reads its fields: leading blanks, a sign\n"
+      "and digits count, the rest is ignored (\"2xyz\" is 2, \"abc\" is 0). A column count outside 1\n"
+      "to 5 becomes 5, a row count of 0 or less becomes 30. The page goes to TestTableFile.html\n"
+      "unless --output names another file.\n"
+      "\n"
+      "CSV mode (--csv) makes the page from comma-separated values (RFC 4180, UTF-8). The first\n"
+      "record gives the column titles and the number of columns, every later record one row. A\n"
+      "record with fewer fields gets empty cells; one with more fields than the header is an error.\n"
+      "Every text is plain text, HTML-escaped, unless --html is given; a cell written as\n"
+      "<name@example.org> becomes a mail link either way. --output is required here. Bad input\n"
+      "(a quoted field left open, a record with too many fields) is reported with its line.\n";
+
+constexpr const char* kFooter
+    = "\n"
+      "Exit status: 0 when the page was written; 1 when it could not be written, or --open could\n"
+      "not start the desktop's opener; 2 for a usage error, bad input, or a page too large for the\n"
+      "memory there is. Nothing is written on status 2.\n"
+      "\n"
+      "Environment: SOURCE_DATE_EPOCH, when set, fixes the page's time stamp to that moment\n"
+      "(whole seconds since 1970-01-01, shown in UTC), so that a page can be made again byte for\n"
+      "byte; otherwise the stamp is the local time. QUORVEL_OPENER names a program that --open runs\n"
+      "in place of xdg-open.\n"
+      "\n"
+      "Examples:\n"
+      "  quorvel-page --rows 100 --scroll-text --output demo.html\n"
+      "  quorvel-page --csv people.csv --output people.html --title People --open\n"
+      "  some-report | quorvel-page --csv - --output - > report.html\n";
+
+// What makes the options unusable together, or nothing.
+std::string Conflict(const PageOptions& options, std::span<const CLI::Option* const> demoOptions,
+    std::span<const CLI::Option* const> csvOptions)
+{
+    for (const CLI::Option* option : demoOptions)
+        if (options.csv && option->count() != 0)
+            return option->get_name() + " is for demo mode and does not go with --csv";
+    for (const CLI::Option* option : csvOptions)
+        if (!options.csv && option->count() != 0)
+            return option->get_name() + " is for CSV mode and needs --csv";
+    if (options.linkText && !options.link)
+        return "--link-text needs --link";
+    if (options.csv && options.csv->empty())
+        return "--csv needs a file name, or - for standard input";
+    if (options.csv && !options.output)
+        return "--output is required with --csv";
+    if (options.output && options.output->empty())
+        return "--output needs a file name, or - for standard output";
+    if (options.open && options.output == "-")
+        return "--open needs a page file, not standard output";
+    if (!options.csv && options.columns.empty())
+        return "--columns must not be empty";
+    if (!options.csv && options.rows.empty())
+        return "--rows must not be empty";
+    return {};
+}
+
+}  // namespace
+
+std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptions& options)
+{
+    CLI::App app(kDescription, std::string(kProgramName));
+    app.footer(kFooter);
+    app.get_formatter()->column_width(26);
+    app.set_version_flag("--version", std::string(QUORVEL_VERSION), "Print the version and exit");
+
+    const std::string demoGroup = "Demo mode";
+    const std::string csvGroup = "CSV mode";
+    const std::string outputGroup = "Output";
+    app.add_option("--output", options.output, "The page file, or - for standard output")
+        ->type_name("FILE|-")
+        ->group(outputGroup);
+    app.add_flag("--open", options.open, "Hand the written page to the desktop")->group(outputGroup);
+
+    // Checked below rather than by the parser, for messages that say which mode an option is for.
+    const CLI::Option* demoOptions[] = {
+        app.add_option("--columns", options.columns, "The column field's text (default 5)")
+            ->type_name("TEXT")
+            ->group(demoGroup),
+        app.add_option("--rows", options.rows, "The row field's text (default 20)")
+            ->type_name("TEXT")
+            ->group(demoGroup),
+        app.add_flag("--scroll-text", options.scrollText, "Tick \"Insert Scrolltext\": the page gets a banner")
+            ->group(demoGroup),
+    };
+    app.add_option("--csv", options.csv, "Read the table from FILE, or from standard input for -")
+        ->type_name("FILE|-")
+        ->group(csvGroup);
+    const auto csvText = [&](const char* name, auto& target, const char* help, const char* type = "TEXT") {
+        return app.add_option(name, target, help)->type_name(type)->group(csvGroup);
+    };
+    const CLI::Option* csvOptions[] = {
+        csvText("--title", options.title, "The page's title (default: the CSV file's name)"),
+        csvText("--author", options.author, "The page's author (default: none)"),
+        csvText("--caption", options.caption, "The table's caption (default: the CSV file's name)"),
+        csvText("--banner", options.banner, "A scrolling banner with this text (default: none)"),
+        csvText("--link", options.link, "A link below the table to this URL (default: none)"),
+        csvText("--link-text", options.linkText, "The link's text (default: the URL)"),
+        csvText("--background", options.background, "The background colour (default #FFFFFF)", "COLOR"),
+        csvText("--text-color", options.textColor, "The text colour (default #000000)", "COLOR"),
+        app.add_flag("--html", options.html, "Take the texts as HTML: no escaping")->group(csvGroup),
+    };
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help() << std::flush;
+        return kExitSuccess;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << '\n' << std::flush;
+        return kExitSuccess;
+    } catch (const CLI::ParseError& error) {
+        Report(std::string(error.what()) + " (see quorvel-page --help)");
+        return kExitUsageError;
+    }
+
+    const std::string problem = Conflict(options, demoOptions, csvOptions);
+    if (!problem.empty()) {
+        Report(problem + " (see quorvel-page --help)");
+        return kExitUsageError;
+    }
+    return std::nullopt;
+}

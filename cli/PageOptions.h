@@ -1,0 +1,30 @@
+// PageOptions: quorvel-page's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+/// What the command line asks for. Demo mode unless `csv` is given.
+struct PageOptions {
+    std::string columns = "5";          ///< demo mode: the column field's text
+    std::string rows = "20";            ///< demo mode: the row field's text
+    bool scrollText = false;            ///< demo mode: "Insert Scrolltext" ticked
+    std::optional<std::string> output;  ///< the page file, "-" for standard output
+    bool open = false;                  ///< hand the written page to the desktop
+
+    std::optional<std::string> csv;       ///< CSV mode: the input file, "-" for standard input
+    std::optional<std::string> title;     ///< CSV mode: the page's title; default the input's name
+    std::optional<std::string> author;    ///< CSV mode: the author; default none
+    std::optional<std::string> caption;   ///< CSV mode: the table's caption; default the input's name
+    std::optional<std::string> banner;    ///< CSV mode: the scrolling banner's text; default none
+    std::optional<std::string> link;      ///< CSV mode: the footer link's target; default none
+    std::optional<std::string> linkText;  ///< CSV mode: the footer link's text; default the target
+    std::string background = "#FFFFFF";   ///< CSV mode: the background colour
+    std::string textColor = "#000000";    ///< CSV mode: the text colour
+    bool html = false;                    ///< CSV mode: texts are markup, not escaped
+};
+
+/// Parses the command line into `options`. Returns the exit status when the program is done
+/// already: 0 after --help or --version (printed on standard output), 2 after a usage error
+/// (reported on standard error). Returns nothing when the page is to be made.
+[[nodiscard]] std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptions& options);

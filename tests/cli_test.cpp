@@ -1,0 +1,553 @@
+// quorvel-page from the outside: the built program run in a fresh folder, its files, output,
+// messages and exit status checked against the generator driven in-process.
+#include "PageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::vector<std::string>>;
+
+// 05.03.2004 14:07:09 UTC.
+constexpr std::time_t kEpoch = 1078495629;
+const std::string kEpochSetting = "SOURCE_DATE_EPOCH=1078495629";
+
+COleDateTime Stamp()
+{
+    return COleDateTime::FromUnixTimeUtc(kEpoch);
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The environment of the test, with the variables that steer quorvel-page taken out and
+// `settings` ("NAME=value") put in.
+std::vector<std::string> Environment(const std::vector<std::string>& settings)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with("SOURCE_DATE_EPOCH=") && !text.starts_with("QUORVEL_OPENER="))
+            result.emplace_back(text);
+    }
+    result.insert(result.end(), settings.begin(), settings.end());
+    return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (std::string& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// Runs quorvel-page in a folder of its own, with files for its standard streams, or with
+// standard error on a pseudo-terminal.
+class QuorvelPage : public testing::Test {
+protected:
+    Outcome Run(std::vector<std::string> args, const std::string& input = "",
+        std::vector<std::string> settings = {kEpochSetting}, bool terminal = false)
+    {
+        args.insert(args.begin(), QUORVEL_PAGE);
+        std::vector<std::string> environment = Environment(settings);
+        std::vector<char*> argv = Pointers(args);
+        std::vector<char*> envp = Pointers(environment);
+        const std::string in = (m_streams / "in").string();
+        const std::string out = (m_streams / "out").string();
+        const std::string err = (m_streams / "err").string();
+        const std::string folder = m_folder.Path().string();
+        WriteFile(in, input);
+
+        int master = -1;
+        int slave = -1;
+        if (terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+            return {};
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errFd = terminal ? slave : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (dup2(open(in.c_str(), O_RDONLY), 0) < 0
+                || dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1) < 0 || dup2(errFd, 2) < 0
+                || chdir(folder.c_str()) != 0)
+                _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        Outcome outcome;
+        if (terminal) {
+            close(slave);
+            char buffer[4096];
+            ssize_t got;
+            while ((got = read(master, buffer, sizeof buffer)) > 0)  // EIO once the child is gone
+                outcome.err.append(buffer, static_cast<std::size_t>(got));
+            close(master);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        outcome.out = ReadFile(out);
+        if (!terminal)
+            outcome.err = ReadFile(err);
+        return outcome;
+    }
+
+    [[nodiscard]] fs::path File(const std::string& name) const { return m_folder / name; }
+    [[nodiscard]] std::string Read(const std::string& name) const { return ReadFile(m_folder / name); }
+    [[nodiscard]] std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(m_folder.Path()))
+            names.push_back(fs::relative(entry.path(), m_folder.Path()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempFolder m_folder;
+    TempFolder m_streams;
+};
+
+std::string Written(Quorvel& page)
+{
+    TempFolder folder;
+    EXPECT_TRUE(page.WriteToFile((folder / "expected.html").string()));
+    return ReadFile(folder / "expected.html");
+}
+
+// The page of the demo's "Create Html" button for settled counts, made in-process.
+std::string DemoPage(int columns, int rows, bool banner)
+{
+    Quorvel page("Test HTML table", "Author's name", "Test Table",
+        banner ? "Scrolling text for your messages....." : "", "https://example.org/", "Link to a cewl site", "#C0C0C0",
+        "#000000", &Stamp);
+    page.AddHeadlineRow(columns, {"Column 1", "Column 2", "Column 3", "Column 4", "Column 5"});
+    for (int row = 1; row <= rows; ++row) {
+        const std::string text = "Row " + std::to_string(row);
+        page.AddCellRow({text, text, text, text, text});
+    }
+    return Written(page);
+}
+
+struct PageTexts {
+    std::string title = "in.csv";
+    std::string author;
+    std::string caption = "in.csv";
+    std::string banner;
+    std::string link;
+    std::string linkText;
+    std::string background = "#FFFFFF";
+    std::string textColor = "#000000";
+};
+
+// The page that the generator makes from these texts, exactly as given.
+std::string GeneratorPage(const PageTexts& texts, const std::vector<std::string>& titles, const Rows& rows)
+{
+    Quorvel page(texts.title, texts.author, texts.caption, texts.banner, texts.link, texts.linkText, texts.background,
+        texts.textColor, &Stamp);
+    const std::vector<std::string_view> titleViews(titles.begin(), titles.end());
+    page.AddHeadlineRow(static_cast<int>(titles.size()), titleViews);
+    for (const std::vector<std::string>& row : rows) {
+        const std::vector<std::string_view> cells(row.begin(), row.end());
+        page.AddCellRow(cells);
+    }
+    return Written(page);
+}
+
+std::string Join(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args)
+        text += "[" + arg + "]";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(QuorvelPage, SmallestDemoPageIsByteExact)
+{
+    const std::string expected
+        = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"><html><head>\n"
+          "  <title>Test HTML table</title>\n"
+          "\n"
+          "  <meta http-equiv=\"content-type\" content=\"text/html; charset=ISO-8859-1\">\n"
+          "\n"
+          "  <meta name=\"author\" content=\"Author's name\">\n"
+          "</head><body bgcolor=\"#C0C0C0\" text=\"#000000\" link=\"#0000ee\" alink=\"#0000ee\" vlink=\"#551a8b\">\n"
+          "<table width=\"95%\" border=\"1\" cellspacing=\"2\" cellpadding=\"2\" bgcolor=\"#ffffcc\" "
+          "align=\"center\">\n"
+          "\n"
+          "\n"
+          "<caption><big><big><big><big><b><u><font color=\"#000000\">Test Table</font><br></u></b></big></big></big>"
+          "</big><br></caption>\n"
+          "  <tbody>\n"
+          "\n<tr>\n"
+          "<th valign=\"bottom\" bgcolor=\"#EEEEEE\" align=\"center\"><big>Column 1<br></big></th>\n"
+          "\n</tr>\n"
+          "\n<tr>\n"
+          "<td valign=\"middle\" bgcolor=\"#ffffcc\" align=\"center\">Row 1<br></td>\n"
+          "\n</tr>\n"
+          "</tbody>\n</table>\n<br>\n<br>\n<br>\n<br>\n<br>\n<font size=-3>\n<CENTER>\n"
+          "<p><a href=\"https://example.org/\">Link to a cewl site</a></p>\n"
+          "<hr width = \"20%\"; heigth = \"5\">\n"
+          "Page generated by Quorvel &copy; 2004<br>05.03.2004 14:07:09\n"
+          "</CENTER>\n</body>\n</html>";
+    const Outcome outcome = Run({"--columns", "1", "--rows", "1", "--output", "page.html"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Read("page.html"), expected);
+}
+
+TEST_F(QuorvelPage, DemoPagesFollowTheFieldTextsAsTheDialogDoes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int columns;
+        int rows;
+        bool banner;
+    } cases[] = {
+        {{}, 5, 20, false},
+        {{"--scroll-text"}, 5, 20, true},
+        {{"--columns", "3", "--rows", "1", "--scroll-text"}, 3, 1, true},
+        {{"--columns", "2xyz", "--rows", "   7"}, 2, 7, false},
+        {{"--columns", "abc", "--rows", "abc"}, 5, 30, false},
+        {{"--columns", "   ", "--rows", " "}, 5, 30, false},
+        {{"--columns", "0", "--rows", "0"}, 5, 30, false},
+        {{"--columns", "6", "--rows", "-4"}, 5, 30, false},
+        {{"--columns=-2", "--rows", "12abc"}, 5, 12, false},
+        {{"--columns", "+4", "--rows", "+2"}, 4, 2, false},
+        {{"--columns", "99999999999", "--rows", "-99999999999"}, 5, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Join(c.args));
+        const std::string expected = DemoPage(c.columns, c.rows, c.banner);
+
+        std::vector<std::string> toFile = c.args;
+        toFile.insert(toFile.end(), {"--output", "page.html"});
+        const Outcome written = Run(toFile);
+        EXPECT_EQ(written.status, 0);
+        EXPECT_EQ(written.err, "");
+        EXPECT_EQ(Read("page.html"), expected);
+
+        std::vector<std::string> toOutput = c.args;
+        toOutput.insert(toOutput.end(), {"--output", "-"});
+        const Outcome printed = Run(toOutput);
+        EXPECT_EQ(printed.status, 0);
+        EXPECT_EQ(printed.out, expected);
+    }
+}
+
+TEST_F(QuorvelPage, DemoOutputNameMayCarryAFolder)
+{
+    fs::create_directory(File("sub"));
+    struct Case {
+        std::string output;
+        std::string file;
+    } cases[] = {
+        {"", "TestTableFile.html"},
+        {"sub/named.html", "sub/named.html"},
+        {(m_folder / "sub/absolute.html").string(), "sub/absolute.html"},
+        {"./-", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const Outcome outcome = c.output.empty() ? Run({}) : Run({"--output", c.output});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(Read(c.file), DemoPage(5, 20, false));
+    }
+    EXPECT_EQ(
+        Files(), (std::vector<std::string>{"-", "TestTableFile.html", "sub", "sub/absolute.html", "sub/named.html"}));
+}
+
+TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;  // the whole of standard error, or its start when it ends in "..."
+    } cases[] = {
+        {{"--output", "missing/page.html"}, 1,
+            "quorvel-page: Could not write \"missing/page.html\": No such file or directory\n"},
+        {{"--columns", "", "--output", "page.html"}, 2,
+            "quorvel-page: --columns must not be empty (see quorvel-page --help)\n"},
+        {{"--rows", "", "--output", "page.html"}, 2,
+            "quorvel-page: --rows must not be empty (see quorvel-page --help)\n"},
+        {{"--rows", "99999999999", "--output", "page.html"}, 2,
+            "quorvel-page: The page is too large for this machine: it needs ..."},
+        {{"--bogus"}, 2, "quorvel-page: The following argument was not expected: --bogus (see quorvel-page --help)\n"},
+        {{"page.html"}, 2,
+            "quorvel-page: The following argument was not expected: page.html (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv"}, 2, "quorvel-page: --output is required with --csv (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--rows", "3", "--output", "page.html"}, 2,
+            "quorvel-page: --rows is for demo mode and does not go with --csv (see quorvel-page --help)\n"},
+        {{"--title", "T", "--output", "page.html"}, 2,
+            "quorvel-page: --title is for CSV mode and needs --csv (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--link-text", "T", "--output", "page.html"}, 2,
+            "quorvel-page: --link-text needs --link (see quorvel-page --help)\n"},
+        {{"--output", ""}, 2,
+            "quorvel-page: --output needs a file name, or - for standard output (see quorvel-page --help)\n"},
+        {{"--open", "--output", "-"}, 2,
+            "quorvel-page: --open needs a page file, not standard output (see quorvel-page --help)\n"},
+    };
+    WriteFile(File("in.csv"), "a\nb\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Join(c.args));
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, "");
+        if (c.message.ends_with("..."))
+            EXPECT_EQ(outcome.err.substr(0, c.message.size() - 3), c.message.substr(0, c.message.size() - 3));
+        else
+            EXPECT_EQ(outcome.err, c.message);
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+        EXPECT_EQ(Files(), std::vector<std::string>{"in.csv"});
+    }
+}
+
+TEST_F(QuorvelPage, VersionAndHelp)
+{
+    const Outcome version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "1.0.0.1\n");
+    EXPECT_EQ(version.err, "");
+
+    const Outcome help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* word : {"--columns", "--rows", "--scroll-text", "--output", "--open", "--csv", "--title",
+             "--author", "--caption", "--banner", "--link", "--link-text", "--background", "--text-color", "--html",
+             "--version", "SOURCE_DATE_EPOCH", "Exit status"}) {
+        SCOPED_TRACE(word);
+        EXPECT_NE(help.out.find(word), std::string::npos);
+    }
+    EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+TEST_F(QuorvelPage, TimeStampIsSourceDateEpochInUtcOrElseTheLocalTime)
+{
+    const Outcome fixed = Run({"--output", "-"}, "", {"SOURCE_DATE_EPOCH=1099999999", "TZ=Asia/Tokyo"});
+    EXPECT_EQ(fixed.status, 0);
+    EXPECT_NE(fixed.out.find("<br>09.11.2004 11:33:19\n</CENTER>"), std::string::npos);
+
+    const Outcome local = Run({"--output", "-"}, "", {});
+    EXPECT_EQ(local.status, 0);
+    EXPECT_TRUE(
+        std::regex_search(local.out, std::regex("<br>\\d\\d\\.\\d\\d\\.20\\d\\d \\d\\d:\\d\\d:\\d\\d\n</CENTER>")));
+
+    for (const char* malformed :
+        {"", "abc", "-1", "+1", " 1", "1 ", "1.5", "1e9", "253402300800", "99999999999999999999999"}) {
+        SCOPED_TRACE(malformed);
+        for (const std::vector<std::string>& mode :
+            {std::vector<std::string>{"--output", "page.html"}, {"--csv", "-", "--output", "page.html"}}) {
+            const Outcome outcome = Run(mode, "a\n", {std::string("SOURCE_DATE_EPOCH=") + malformed});
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_EQ(outcome.err,
+                "quorvel-page: SOURCE_DATE_EPOCH must be whole seconds since 1970 in decimal digits, not \""
+                    + std::string(malformed) + "\"\n");
+            EXPECT_EQ(Files(), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
+{
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::vector<std::string> args;
+        PageTexts texts;
+        std::vector<std::string> titles;
+        Rows rows;
+        std::string contains = "";
+        std::string input = "in.csv";
+    } cases[] = {
+        {"plain", "a,b\n1,2\n3,4\n", {}, {}, {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
+        {"header only", "a,b,c\n", {}, {}, {"a", "b", "c"}, {}},
+        {"quoting", "a,\"b,c\"\n\"x \"\"y\"\"\",z\n", {}, {}, {"a", "b,c"}, {{"x &quot;y&quot;", "z"}}},
+        {"line breaks in fields", "h,i\n\"l1\nl2\",\"\r\nx\ry\"\n", {}, {}, {"h", "i"}, {{"l1\nl2", "\nx\ny"}}},
+        {"CRLF", "h1,h2\r\n1,2\r\n\"a\r\nb\",c\r\n", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a\nb", "c"}}},
+        {"byte-order mark", "\xEF\xBB\xBFh\nv\n", {}, {}, {"h"}, {{"v"}}},
+        {"short records", "a,b,c\n1\n1,2\n\n", {}, {}, {"a", "b", "c"}, {{"1"}, {"1", "2"}, {""}}},
+        {"mail links", "m\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n", {}, {}, {"m"},
+            {{"<a@b.org>"}, {"<x&amp;y@b.org>"}, {"<>"}, {"&lt;"}, {"<b&gt;z&lt;/b>"}},
+            "<a href=\"mailto:%20x&amp;y@b.org\">x&amp;y@b.org</a>"},
+        {"markup escaped", "<b>,\"x\"\"y\"\n&amp;,<i>z</i> w\n", {}, {}, {"&lt;b&gt;", "x&quot;y"},
+            {{"&amp;amp;", "&lt;i&gt;z&lt;/i&gt; w"}}},
+        {"markup kept with --html", "<b>,\"x\"\"y\"\n&amp;,<i>z</i> w\n", {"--html"}, {}, {"<b>", "x\"y"},
+            {{"&amp;", "<i>z</i> w"}}, "<big><b><br></big></th>"},
+        {"non-ASCII", "Zo\xC3\xAB,\xE2\x82\xAC\n\xC3\x84,\xF0\x9F\x98\x80\n", {}, {}, {"Zo\xC3\xAB", "\xE2\x82\xAC"},
+            {{"\xC3\x84", "\xF0\x9F\x98\x80"}},
+            "<big>Zo\xEB<br></big></th>\n<th valign=\"bottom\" bgcolor=\"#EEEEEE\" "
+            "align=\"center\"><big>&#8364;<br>"},
+        {"every text given, escaped", "h\nv\n",
+            {"--title", "T<&>", "--author", "A\"B", "--caption", "<C>", "--banner", "S&S", "--link",
+                "https://x.org/?a=1&b=\"2\"", "--link-text", "<L>", "--background", "#C0C0C0\"x", "--text-color",
+                "red>"},
+            {"T&lt;&amp;&gt;", "A&quot;B", "&lt;C&gt;", "S&amp;S", "https://x.org/?a=1&amp;b=&quot;2&quot;",
+                "&lt;L&gt;", "#C0C0C0&quot;x", "red&gt;"},
+            {"h"}, {{"v"}}},
+        {"every text given, as HTML", "h\nv\n",
+            {"--html", "--title", "T<&>", "--author", "A", "--caption", "<i>C</i>", "--banner", "<b>S</b>", "--link",
+                "https://x.org/?a=1&amp;b=2", "--link-text", "<L>", "--background", "#C0C0C0", "--text-color", "red"},
+            {"T<&>", "A", "<i>C</i>", "<b>S</b>", "https://x.org/?a=1&amp;b=2", "<L>", "#C0C0C0", "red"}, {"h"},
+            {{"v"}}},
+        {"link text defaults to the link", "h\n", {"--link", "https://example.org/"},
+            {"in.csv", "", "in.csv", "", "https://example.org/", "https://example.org/", "#FFFFFF", "#000000"}, {"h"},
+            {}},
+        {"file name with markup", "h\n", {},
+            {"a&lt;&amp;&gt;.csv", "", "a&lt;&amp;&gt;.csv", "", "", "", "#FFFFFF", "#000000"}, {"h"}, {}, "",
+            "a<&>.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(File(c.input), c.csv);
+        std::vector<std::string> args = {"--csv", c.input, "--output", "page.html"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const std::string page = Read("page.html");
+        EXPECT_EQ(page, GeneratorPage(c.texts, c.titles, c.rows));
+        EXPECT_NE(page.find(c.contains), std::string::npos);
+        EXPECT_EQ(page.find('\r'), std::string::npos);
+        fs::remove(File(c.input));
+    }
+}
+
+TEST_F(QuorvelPage, CsvFromStandardInputToStandardOutput)
+{
+    const Outcome outcome = Run({"--csv", "-", "--output", "-"}, "x,y\n1,2\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const PageTexts texts{"stdin", "", "stdin", "", "", "", "#FFFFFF", "#000000"};
+    EXPECT_EQ(outcome.out, GeneratorPage(texts, {"x", "y"}, {{"1", "2"}}));
+    EXPECT_EQ(Files(), std::vector<std::string>{});
+}
+
+TEST_F(QuorvelPage, EscapingHoldsForRecordsLongerThanAnyReadBuffer)
+{
+    // The markup sits at the start of a record whose rest, megabytes on, holds nothing to escape.
+    const std::string rest(3000000, 'x');
+    WriteFile(File("in.csv"), "h,i\n<b>" + rest + ",&" + rest + "\nplain,row\n");
+    const Outcome outcome = Run({"--csv", "in.csv", "--output", "page.html"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(
+        Read("page.html"), GeneratorPage({}, {"h", "i"}, {{"&lt;b&gt;" + rest, "&amp;" + rest}, {"plain", "row"}}));
+}
+
+TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
+{
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::string message;
+    } cases[] = {
+        {"record too long", "a,b\n1,2\n1,2,3\n4,5\n",
+            "in.csv line 3 has 3 fields, more than the 2 columns of the header; nothing was written"},
+        {"trailing comma makes a field", "a,b\r\n1,2,\r\n",
+            "in.csv line 2 has 3 fields, more than the 2 columns of the header; nothing was written"},
+        {"lines inside quotes count", "a,b\n\"x\ny\r\nz\",2\n1,2,3\n",
+            "in.csv line 5 has 3 fields, more than the 2 columns of the header; nothing was written"},
+        {"quote never closed", "a,b\n1,2\n3,\"4\n5,6\n",
+            "in.csv line 3: a quoted field is not closed by the end of the input"},
+        {"empty", "", "in.csv is empty: the first line must hold the column titles"},
+        {"byte-order mark only", "\xEF\xBB\xBF", "in.csv is empty: the first line must hold the column titles"},
+    };
+    WriteFile(File("page.html"), "old page");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(File("in.csv"), c.csv);
+        const Outcome outcome = Run({"--csv", "in.csv", "--output", "page.html"});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "quorvel-page: " + c.message + "\n");
+        EXPECT_EQ(Read("page.html"), "old page");
+    }
+    const Outcome missing = Run({"--csv", "nowhere.csv", "--output", "page.html"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "quorvel-page: Could not read \"nowhere.csv\": No such file or directory\n");
+    const Outcome folder = Run({"--csv", ".", "--output", "page.html"});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err, "quorvel-page: Could not read \".\": Is a directory\n");
+    EXPECT_EQ(Read("page.html"), "old page");
+}
+
+TEST_F(QuorvelPage, CsvWriteFailureIsStatusOne)
+{
+    WriteFile(File("in.csv"), "a\n1\n");
+    fs::create_directory(File("folder"));
+    const Outcome outcome = Run({"--csv", "in.csv", "--output", "folder"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "quorvel-page: Could not write \"folder\": Is a directory\n");
+}
+
+TEST_F(QuorvelPage, OpenHandsTheWrittenPageToTheOpener)
+{
+    WriteFile(File("in.csv"), "a\n1\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* opener;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--open", "--output", "demo.html"}, "/bin/true", 0, ""},
+        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "/bin/true", 0, ""},
+        {{"--open", "--output", "demo.html"}, "/nonexistent/opener", 1,
+            "quorvel-page: The page was written to \"" + File("demo.html").string()
+                + "\" but could not be opened: No such file or directory\n"},
+        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "/nonexistent/opener", 1,
+            "quorvel-page: The page was written to \"" + File("csv.html").string()
+                + "\" but could not be opened: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Join(c.args) + c.opener);
+        fs::remove(File("demo.html"));
+        fs::remove(File("csv.html"));
+        const Outcome outcome = Run(c.args, "", {kEpochSetting, std::string("QUORVEL_OPENER=") + c.opener});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_TRUE(fs::exists(File(c.args.back())));
+    }
+}
+
+TEST_F(QuorvelPage, ProgressShowsOnATerminalOnlyAndIsCleared)
+{
+    std::string csv = "n\n";
+    for (int row = 1; row <= 200001; ++row)
+        csv += "Row " + std::to_string(row) + "\n";
+    WriteFile(File("in.csv"), csv);
+
+    const Outcome quiet = Run({"--csv", "in.csv", "--output", "page.html"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+
+    const Outcome shown = Run({"--csv", "in.csv", "--output", "page.html"}, "", {kEpochSetting}, true);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.err.find("\rquorvel-page: writing page.html"), std::string::npos);
+    // Cleared: the last thing written blanks the line and returns to its start.
+    EXPECT_TRUE(std::regex_search(shown.err, std::regex("\r +\r$")));
+    EXPECT_EQ(shown.err.find('\n'), std::string::npos);
+
+    const Outcome small = Run({"--csv", "-", "--output", "page.html"}, "n\n1\n", {kEpochSetting}, true);
+    EXPECT_EQ(small.status, 0);
+    EXPECT_EQ(small.err, "");
+}

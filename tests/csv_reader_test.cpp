@@ -1,0 +1,148 @@
+#include "CsvReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+struct Result {
+    Records records;
+    std::vector<std::uint64_t> lines;
+    bool finished = false;
+    std::uint64_t unclosedQuoteLine = 0;
+
+    friend bool operator==(const Result&, const Result&) = default;
+};
+
+// Feeds `input` in pieces of `piece` bytes (0: all at once), so that every case also runs with
+// its fields, quotes, CRLFs and byte-order mark split between chunks.
+Result Read(const std::string& input, std::size_t piece)
+{
+    Result result;
+    CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) {
+        result.records.emplace_back(fields.begin(), fields.end());
+        result.lines.push_back(line);
+        return true;
+    });
+    const std::size_t step = piece == 0 ? input.size() : piece;
+    for (std::size_t at = 0; at < input.size(); at += step) {
+        // A copy that dies after the call, so that a view kept too long reads freed memory.
+        const std::string chunk = input.substr(at, step);
+        EXPECT_TRUE(reader.Feed(chunk));
+    }
+    result.finished = reader.Finish();
+    result.unclosedQuoteLine = reader.GetUnclosedQuoteLine();
+    return result;
+}
+
+// The same input cut once at every place.
+Result ReadInTwo(const std::string& input, std::size_t cut)
+{
+    Result result;
+    CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) {
+        result.records.emplace_back(fields.begin(), fields.end());
+        result.lines.push_back(line);
+        return true;
+    });
+    for (const std::string& chunk : {input.substr(0, cut), input.substr(cut)})
+        EXPECT_TRUE(reader.Feed(chunk));
+    result.finished = reader.Finish();
+    result.unclosedQuoteLine = reader.GetUnclosedQuoteLine();
+    return result;
+}
+
+}  // namespace
+
+TEST(CsvReader, ReadsRecordsInAnyChunking)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        Records records;
+        std::vector<std::uint64_t> lines;
+        std::uint64_t unclosedQuoteLine = 0;
+    } cases[] = {
+        {"plain", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+        {"no final line break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+        {"CRLF", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+        {"empty input", "", {}, {}},
+        {"only a line break", "\n", {{""}}, {1}},
+        {"empty line inside", "a\n\nb\n", {{"a"}, {""}, {"b"}}, {1, 2, 3}},
+        {"two line breaks at the end", "a\n\n", {{"a"}, {""}}, {1, 2}},
+        {"trailing comma", "a,\nb,", {{"a", ""}, {"b", ""}}, {1, 2}},
+        {"only commas", ",,\n", {{"", "", ""}}, {1}},
+        {"quoted comma and quotes", "\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}, {1}},
+        {"empty quoted field", "\"\",x,\"\"\n", {{"", "x", ""}}, {1}},
+        {"a quote alone", "\"\"\"\"\n", {{"\""}}, {1}},
+        {"quoted at the end without line break", "a,\"b c\"", {{"a", "b c"}}, {1}},
+        {"line breaks inside quotes", "\"l1\r\nl2\rl3\nl4\",z\nnext\n", {{"l1\nl2\nl3\nl4", "z"}, {"next"}}, {1, 5}},
+        {"quoted CR before the closing quote", "\"a\r\",b\n", {{"a\n", "b"}}, {1}},
+        {"lone CR outside quotes", "a\rb,c\r\nd\n", {{"a\nb", "c"}, {"d"}}, {1, 3}},
+        {"lone CR at the very end", "a,b\r", {{"a", "b\n"}}, {1}},
+        {"CRLF after a closing quote", "\"a\"\r\nb\n", {{"a"}, {"b"}}, {1, 2}},
+        {"quote inside an unquoted field", "ab\"c,d\"\n", {{"ab\"c", "d\""}}, {1}},
+        {"text after a closing quote", "\"ab\"c,d\n", {{"abc", "d"}}, {1}},
+        {"byte-order mark",
+            "\xEF\xBB\xBF"
+            "a,b\n",
+            {{"a", "b"}}, {1}},
+        {"byte-order mark alone", "\xEF\xBB\xBF", {}, {}},
+        {"part of a byte-order mark is data", "\xEF\xBBx\n\xEF\n", {{"\xEF\xBBx"}, {"\xEF"}}, {1, 2}},
+        {"byte-order mark later is data", "a\n\xEF\xBB\xBF\n", {{"a"}, {"\xEF\xBB\xBF"}}, {1, 2}},
+        {"UTF-8 and zero bytes", std::string("Zo\xC3\xAB,\0x\n", 8), {{"Zo\xC3\xAB", std::string("\0x", 2)}}, {1}},
+        {"quote never closed", "a\n\"b\nc,d\n", {{"a"}}, {1}, 2},
+        {"quote never closed after a CR", "x,\"y\r", {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result expected{c.records, c.lines, c.unclosedQuoteLine == 0, c.unclosedQuoteLine};
+        for (std::size_t piece : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+            EXPECT_EQ(Read(c.input, piece), expected);
+        }
+        for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << "cut at " << cut);
+            EXPECT_EQ(ReadInTwo(c.input, cut), expected);
+        }
+    }
+}
+
+TEST(CsvReader, LineNumbersCountEveryKindOfLineBreak)
+{
+    // Record 2 begins after a quoted field that spans three lines, each ended differently.
+    const Result result = Read("h,\"1\r\n2\r3\n4\"\n"
+                               "x,y\r\n\n"
+                               "\"z\"\n",
+        0);
+    EXPECT_EQ(result.lines, (std::vector<std::uint64_t>{1, 5, 6, 7}));
+}
+
+TEST(CsvReader, StopsWhenTheSinkSaysSo)
+{
+    std::vector<std::string> seen;
+    CsvReader reader([&](CsvReader::Record fields, std::uint64_t) {
+        seen.emplace_back(fields[0]);
+        return seen.size() < 2;
+    });
+    EXPECT_FALSE(reader.Feed("a\nb\nc\nd"));
+    EXPECT_FALSE(reader.Feed("e\n"));
+    EXPECT_FALSE(reader.Finish());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(reader.GetRecordCount(), 2u);
+    EXPECT_EQ(reader.GetUnclosedQuoteLine(), 0u);
+}
+
+TEST(CsvReader, RecordLongerThanManyChunksArrivesWhole)
+{
+    std::string field(100000, 'x');
+    field[50000] = ',';
+    const std::string input = "\"" + field + "\"," + field.substr(0, 99) + "\n";
+    const Result result = Read(input, 4096);
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.records[0], (std::vector<std::string>{field, field.substr(0, 99)}));
+}
