@@ -7,11 +7,10 @@
 #include "HtmlEscape.h"
 #include "ProgressLine.h"
 #include "ShellOpen.h"
+#include "SystemMemory.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <memory>
 #include <new>
 
@@ -39,19 +38,6 @@ std::string Quoted(std::string_view text)
 std::string ErrorText(int error)
 {
     return std::error_code(error, std::generic_category()).message();
-}
-
-// MemAvailable: what the machine can give without swapping or killing anything.
-std::uint64_t AvailableMemory()
-{
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::uint64_t kilobytes = 0;
-    std::string unit;
-    while (meminfo >> key >> kilobytes >> unit)
-        if (key == "MemAvailable:")
-            return kilobytes * 1024;
-    return std::numeric_limits<std::uint64_t>::max();  // unknown: nothing to judge by
 }
 
 class Input {

@@ -2,6 +2,7 @@
 
 #include "HtmlEscape.h"
 #include "Quorvel.h"
+#include "SystemMemory.h"
 
 #include <climits>
 #include <cstdio>
@@ -37,7 +38,7 @@ bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line)
     // Checked as the page grows, since a CSV file does not tell the page's size in advance.
     if (static_cast<std::uint64_t>(m_page.GetDocument().GetLength()) > m_memoryLimit) {
         m_error = "The page is too large for this machine: at " + where() + " it has outgrown the "
-            + SizeText(m_memoryLimit) + " of memory available";
+            + ByteSizeText(m_memoryLimit) + " of memory available";
         return false;
     }
     return true;
@@ -72,20 +73,4 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
         m_texts.emplace_back(m_escaped.data() + start, m_escaped.size() - start);
     }
     return m_texts;
-}
-
-std::string SizeText(std::uint64_t bytes)
-{
-    if (bytes < 1000)
-        return std::to_string(bytes) + " bytes";
-    constexpr const char* units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
-    auto value = static_cast<double>(bytes) / 1000.0;
-    std::size_t unit = 0;
-    while (value >= 999.95 && unit + 1 < std::size(units)) {
-        value /= 1000.0;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-    return text;
 }

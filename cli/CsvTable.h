@@ -53,6 +53,3 @@ private:
     std::string m_escaped;
     std::vector<std::string_view> m_texts;
 };
-
-/// "12.3 MB": a size in bytes for messages, in decimal units.
-[[nodiscard]] std::string SizeText(std::uint64_t bytes);

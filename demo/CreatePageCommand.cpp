@@ -2,13 +2,12 @@
 
 #include "PageTemplates.h"
 #include "Quorvel.h"
+#include "SystemMemory.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -71,28 +70,10 @@ int SettleColumns(int columns)
     return columns >= 1 && columns <= kMaxColumns ? columns : kMaxColumns;
 }
 
-CString SizeText(std::uint64_t bytes)
-{
-    CString text;
-    if (bytes < 1000) {
-        text.Format("%u bytes", bytes);
-        return text;
-    }
-    constexpr std::string_view units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
-    auto value = static_cast<double>(bytes) / 1000.0;
-    std::size_t unit = 0;
-    while (value >= 999.95 && unit + 1 < std::size(units)) {
-        value /= 1000.0;
-        ++unit;
-    }
-    text.Format("%.1f %s", value, units[unit]);
-    return text;
-}
-
 CString TooLargeMessage(std::uint64_t size)
 {
     CString text;
-    text.Format("The page is too large for this machine: it needs %s of memory.", SizeText(size));
+    text.Format("The page is too large for this machine: it needs %s of memory.", ByteSizeText(size));
     return text;
 }
 
@@ -131,18 +112,7 @@ bool CreatePageHost::WritePage(Quorvel& page, const CString& fileName)
 
 std::uint64_t CreatePageHost::AvailableMemory()
 {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::uint64_t kilobytes = 0;
-    std::string unit;
-    while (meminfo >> key >> kilobytes >> unit) {
-        if (key == "MemAvailable:")
-            return kilobytes > std::numeric_limits<std::uint64_t>::max() / 1024
-                ? std::numeric_limits<std::uint64_t>::max()
-                : kilobytes * 1024;
-    }
-    // Unknown: nothing to judge by, so no page is refused for it.
-    return std::numeric_limits<std::uint64_t>::max();
+    return ::AvailableMemory();
 }
 
 int ParseCount(const CString& text)

@@ -1,6 +1,7 @@
 #include "CsvTable.h"
 
 #include "PageFixture.h"
+#include "SystemMemory.h"
 
 #include <string>
 #include <string_view>
@@ -66,6 +67,6 @@ TEST(CsvTable, SizesReadInDecimalUnits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(SizeText(c.bytes), c.text);
+        EXPECT_EQ(ByteSizeText(c.bytes), c.text);
     }
 }
