@@ -9,8 +9,6 @@
 #include <string>
 #include <utility>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr int kManyRows = 200000;
@@ -27,21 +25,14 @@ public:
         , m_progress(progress)
     { }
 
-    // As a Save As dialog does: the current directory moves to the chosen folder and the name
-    // is handed on without it. A folder that cannot be entered is left in the name, so that the
-    // write fails on it and says why.
+    // The Save As dialog's answer is --output, at once. The name is handed on as typed, folder and
+    // all, rather than moving the current directory as the dialog does: the command resolves it
+    // the same way, and its messages then name the file as the user gave it.
     SaveAsAnswer RunSaveAs(const SaveAsRequest&) override
     {
         if (m_progress.IsTerminal() && m_rows > kManyRows)
             m_progress.Show("building a page of " + std::to_string(m_rows) + " rows");
-        SaveAsAnswer answer{true, CString(m_output)};
-        const std::size_t slash = m_output.rfind('/');
-        if (m_output == kStandardOutput || slash == std::string::npos || slash + 1 == m_output.size())
-            return answer;
-        const std::string folder = slash == 0 ? std::string("/") : m_output.substr(0, slash);
-        if (chdir(folder.c_str()) == 0)
-            answer.fileName = CString(std::string_view(m_output).substr(slash + 1));
-        return answer;
+        return {true, CString(m_output)};
     }
 
     bool IsScrollTextChecked() override { return m_options.scrollText; }

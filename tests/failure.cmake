@@ -1,0 +1,14 @@
+# quorvel-page from the outside when writing or reading fails: exit status, message, the old file
+# unchanged, nothing left behind. Cases that need permission bits to bind run as nobody under root.
+find_program(QUORVEL_BASH bash REQUIRED)
+
+function(quorvel_add_failure_test name script)
+  add_test(NAME Failure.${name}
+    COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/failure/${script} $<TARGET_FILE:quorvel-page>)
+  set_tests_properties(Failure.${name} PROPERTIES TIMEOUT 120 LABELS failure)
+endfunction()
+
+quorvel_add_failure_test(WriteTargets write_targets.sh)
+quorvel_add_failure_test(Permissions permissions.sh)
+quorvel_add_failure_test(Limits limits.sh)
+quorvel_add_failure_test(BadInput bad_input.sh)

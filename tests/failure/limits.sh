@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# quorvel-page under resource limits: a file size limit that stops the write half-way, and an
+# address-space bound that the page does not fit in.
+source "$(dirname "$0")/assert.sh"
+
+# large_page_args MODE: arguments for a page of some hundred kilobytes, in the array $args.
+large_page_args() {
+    case $1 in
+    demo) args=(--rows 2000) ;;
+    csv)
+        seq 2000 | awk '{ print "Row " $1 ",<row" $1 "@b.example>,é" }' >"$fixtures/large.csv"
+        args=(--csv "$fixtures/large.csv")
+        ;;
+    esac
+}
+
+# Over the limit a write fails with EFBIG, once SIGXFSZ no longer ends the program first.
+FileSizeLimitKeepsTheOldFile() {
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        large_page_args "$mode"
+        echo "old page" >page.html
+        run_page --limit -f 16 "${args[@]}" --output "$work/page.html"
+        expect_status 1
+        expect_stderr_has "Could not write"
+        expect_stderr_has "File too large"
+        expect_file page.html "old page"
+        expect_folder "$work" page.html
+    done
+}
+
+# An address-space bound is no guide under the address sanitizer, which reserves terabytes.
+sanitized() {
+    ldd "$QUORVEL_PAGE" 2>/dev/null | grep -q 'libasan\|libtsan'
+}
+
+# Pages far beyond the bound (refused up front, or when the allocation fails) and one that fails
+# while it grows (CSV, whose size is not known before it is read).
+PageBeyondMemoryIsRefused() {
+    if sanitized; then
+        skip "a sanitized build cannot run under an address-space bound"
+    fi
+    seq 700000 | awk '{ r = "Row " $1; print r "," r "," r "," r "," r }' >"$fixtures/huge.csv"
+    local -a cases=(
+        "--rows 50000000"
+        "--rows 5000000"
+        "--csv $fixtures/huge.csv"
+    )
+    local bound=1000000 arguments
+    for arguments in "${cases[@]}"; do
+        trace=$arguments
+        [[ $arguments == --csv* ]] && bound=200000
+        echo "old page" >page.html
+        # shellcheck disable=SC2086 # the case's words are its arguments
+        run_page --limit -v "$bound" $arguments --output "$work/page.html"
+        expect_status 2
+        expect_stderr_has "too large for this machine"
+        expect_file page.html "old page"
+        expect_folder "$work" page.html
+    done
+}
+
+run_cases "$@"

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# quorvel-page against permission bits, run as a user they bind (nobody, when the tests run as root).
+source "$(dirname "$0")/assert.sh"
+
+# The cases prove nothing where the bits do not bind the user that runs them.
+expect_bits_bind() {
+    if "${unprivileged[@]}" test -w "$1"; then
+        fail "$1 is writable for the user of the test, so the case proves nothing"
+    fi
+}
+
+ReadOnlyFileStaysUnchanged() {
+    give_away "$work" "$fixtures"
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        page_args "$mode"
+        rm -f old.html
+        echo "old page" >old.html
+        chmod 444 old.html
+        give_away old.html
+        expect_bits_bind old.html
+        run_page --unprivileged "${args[@]}" --output "$work/old.html"
+        expect_status 1
+        expect_stderr_has "Could not write"
+        expect_stderr_has "Permission denied"
+        expect_file old.html "old page"
+        [[ $(stat -c %a old.html) == 444 ]] || fail "old.html lost its mode 444"
+        expect_folder "$work" old.html
+    done
+}
+
+ReadOnlyFolderTakesNoNewFile() {
+    mkdir folder
+    give_away folder "$fixtures"
+    chmod 555 folder
+    expect_bits_bind folder
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        page_args "$mode"
+        run_page --unprivileged "${args[@]}" --output "$work/folder/page.html"
+        expect_status 1
+        expect_stderr_has "Permission denied"
+        expect_folder folder
+    done
+}
+
+# With no room for a temporary file, a file that may be written is written in place, as a plain
+# open would do.
+WritableFileInReadOnlyFolderIsReplaced() {
+    mkdir folder
+    give_away folder "$fixtures"
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        reference_page "$mode" "$fixtures/$mode.html"
+        page_args "$mode"
+        chmod 755 folder
+        echo "old page" >folder/page.html
+        give_away folder/page.html
+        chmod 555 folder
+        expect_bits_bind folder
+        run_page --unprivileged "${args[@]}" --output "$work/folder/page.html"
+        expect_status 0
+        expect_stderr_empty
+        expect_same folder/page.html "$fixtures/$mode.html"
+        expect_folder folder page.html
+    done
+}
+
+run_cases "$@"

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# quorvel-page writing to outputs that are not plain files in a plain folder.
+source "$(dirname "$0")/assert.sh"
+
+# The devices are written as the unprivileged user: a program that replaced the name instead of
+# writing to it could not take /dev/null or /dev/full away from the machine.
+FullDeviceFailsWithItsReason() {
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        page_args "$mode"
+        run_page --unprivileged "${args[@]}" --output /dev/full
+        expect_status 1
+        expect_stderr_has "Could not write"
+        expect_stderr_has "No space left on device"
+    done
+}
+
+MissingFolderFailsAndCreatesNothing() {
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        page_args "$mode"
+        run_page "${args[@]}" --output "$work/missing/page.html"
+        expect_status 1
+        expect_stderr_has "No such file or directory"
+        expect_folder "$work"
+    done
+}
+
+FolderAsOutputIsRefused() {
+    mkdir page.html
+    echo kept >page.html/inside
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        page_args "$mode"
+        run_page "${args[@]}" --output "$work/page.html"
+        expect_status 1
+        expect_stderr_has "Is a directory"
+        expect_folder "$work" page.html
+        expect_folder "$work/page.html" inside
+        expect_file page.html/inside kept
+    done
+}
+
+# The page goes to the link's target, in the target's folder; the link stays a link.
+SymbolicLinkIsWrittenThrough() {
+    mkdir pages links
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        page_args "$mode"
+        reference_page "$mode" "$fixtures/$mode.html"
+        echo "old page" >pages/old.html
+        ln -sfn ../pages/old.html links/old.html
+        ln -sfn ../pages/new.html links/new.html  # nothing there yet
+        for link in old new; do
+            run_page "${args[@]}" --output "$work/links/$link.html"
+            expect_status 0
+            expect_stderr_empty
+            [[ -L links/$link.html && $(readlink "links/$link.html") == "../pages/$link.html" ]] \
+                || fail "links/$link.html is no longer the link it was"
+            expect_same "pages/$link.html" "$fixtures/$mode.html"
+        done
+        expect_folder pages old.html new.html
+        expect_folder links old.html new.html
+        rm -f pages/* links/*
+    done
+}
+
+NullDeviceSucceeds() {
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        page_args "$mode"
+        run_page --unprivileged "${args[@]}" --output /dev/null
+        expect_status 0
+        expect_stderr_empty
+    done
+}
+
+# Standard output into a pipe, and a named pipe as the output file: the reader gets the page.
+PipeGetsThePage() {
+    for mode in "${modes[@]}"; do
+        trace=$mode
+        page_args "$mode"
+        reference_page "$mode" "$fixtures/$mode.html"
+
+        status=0
+        "$QUORVEL_PAGE" "${args[@]}" --output - 2>"$fixtures/stderr" | cat >"$fixtures/from-stdout" || status=$?
+        stderr=$(<"$fixtures/stderr")
+        expect_status 0
+        expect_stderr_empty
+        expect_same "$fixtures/from-stdout" "$fixtures/$mode.html"
+
+        mkfifo page.html
+        # Bounded: a program that never opens the pipe would leave the reader waiting.
+        timeout 20 cat page.html >"$fixtures/from-fifo" &
+        run_page "${args[@]}" --output "$work/page.html"
+        wait $! || fail "the pipe's reader got no end of the page"
+        expect_status 0
+        expect_stderr_empty
+        expect_same "$fixtures/from-fifo" "$fixtures/$mode.html"
+        [[ -p page.html ]] || fail "page.html is no longer a named pipe"
+        expect_folder "$work" page.html
+        rm page.html
+    done
+}
+
+run_cases "$@"
