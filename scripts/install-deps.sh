@@ -16,7 +16,10 @@ wanted=()
 for set in "${@:-build}"; do
   [[ -n ${sets[$set]:-} ]] || { echo "install-deps: unknown set '$set'" >&2; exit 2; }
   for package in ${sets[$set]}; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$package")
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' && continue
+    # Some Node.js builds (NodeSource's) carry npm inside and conflict with Debian's package.
+    [[ $package == npm ]] && command -v npm >/dev/null && continue
+    wanted+=("$package")
   done
 done
 ((${#wanted[@]} == 0)) && exit 0

@@ -1,0 +1,12 @@
+// quorvel-demo's entry point: the class library's start-up around the application object.
+#include "AfxWinMain.h"
+#include "NoDisplayAdvice.h"
+
+#include <csignal>
+
+int main(int argc, char* argv[])
+{
+    // A file size limit makes a write fail with EFBIG and a message, instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return AfxWinMain(argc, argv, kNoDisplayAdvice);
+}

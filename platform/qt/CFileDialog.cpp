@@ -1,0 +1,116 @@
+#include "CFileDialog.h"
+
+#include "CWnd.h"
+#include "WindowMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "Name|*.a;*.b|Other|*.c|" as Qt's "Name (*.a *.b)" entries. Qt reads the patterns from the
+// parentheses, so a name that does not already end with them gets them appended.
+QStringList NameFilters(std::string_view filter)
+{
+    QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& name = parts[i];
+        if (name.isEmpty())
+            break;
+        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        const QString suffix = QStringLiteral("(%1)").arg(patterns);
+        filters.append(name.endsWith(suffix) ? name : QStringLiteral("%1 %2").arg(name, suffix));
+    }
+    return filters;
+}
+
+// Qt's save dialog with the platform's two questions before it accepts a name.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, DWORD flags)
+        : QFileDialog(parent)
+        , m_flags(flags)
+    { }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty())
+            return QFileDialog::accept();
+        const QFileInfo chosen(files.first());
+        if (!chosen.isDir()) {
+            if (chosen.exists() && (m_flags & OFN_OVERWRITEPROMPT)
+                && !Confirm(tr("%1 already exists.\nDo you want to replace it?").arg(chosen.fileName())))
+                return;
+            if (!chosen.exists() && (m_flags & OFN_CREATEPROMPT)
+                && !Confirm(tr("%1\nThis file does not exist.\nDo you want to create it?").arg(chosen.fileName())))
+                return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool Confirm(const QString& question)
+    {
+        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+
+    DWORD m_flags;
+};
+
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, const char* fileName, DWORD flags,
+    const char* filter, CWnd* parent)
+    : m_openFileDialog(openFileDialog != FALSE)
+    , m_strDefaultExtension(defaultExtension)
+    , m_strFileName(fileName)
+    , m_strFilter(filter)
+    , m_pParentWnd(parent)
+{
+    m_ofn.Flags = flags;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return IDCANCEL;
+    QWidget* owner = m_pParentWnd && m_pParentWnd->GetSafeHwnd() ? m_pParentWnd->GetSafeHwnd()->window() : nullptr;
+    SaveFileDialog dialog(owner, m_openFileDialog ? 0 : m_ofn.Flags);
+    // Qt's own dialog, so that it behaves the same on every desktop and the questions are ours.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(m_openFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(m_openFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDirectory(QDir::current());
+    if (m_ofn.lpstrTitle)
+        dialog.setWindowTitle(QString::fromUtf8(m_ofn.lpstrTitle));
+    if (const QStringList filters = NameFilters(m_strFilter); !filters.isEmpty())
+        dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(ToQString(m_strDefaultExtension));
+    if (!m_strFileName.IsEmpty())
+        dialog.selectFile(ToQString(m_strFileName));
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return IDCANCEL;
+    const QFileInfo chosen(dialog.selectedFiles().first());
+    m_strPathName = CString(chosen.absoluteFilePath().toStdString());
+    if (!(m_ofn.Flags & OFN_NOCHANGEDIR))
+        QDir::setCurrent(chosen.absolutePath());
+    return IDOK;
+}
+
+CString CFileDialog::GetFileName() const
+{
+    return QFileInfo(ToQString(m_strPathName)).fileName().toStdString();
+}

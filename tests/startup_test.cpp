@@ -1,0 +1,148 @@
+// The start-up of the class-library layer: Qt made from the program name alone, InitInstance,
+// no event loop after FALSE, the exit code from ExitInstance; and the demo without a display.
+#include "AfxWinMain.h"
+#include "CWinApp.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QStringList>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The application object of this test program; each test says how it behaves.
+class CProbeApp : public CWinApp {
+public:
+    BOOL InitInstance() override
+    {
+        arguments = QCoreApplication::arguments();
+        platform = QGuiApplication::platformName();
+        style = QApplication::style()->name();
+        loopRan = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                loopRan = true;
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+        return initResult;
+    }
+    int ExitInstance() override { return exitCode; }
+
+    BOOL initResult = FALSE;
+    int exitCode = 0;
+    QStringList arguments;
+    QString platform;
+    QString style;
+    bool loopRan = false;
+};
+
+CProbeApp theProbe;
+
+int RunWithArguments(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return AfxWinMain(static_cast<int>(words.size()), argv.data());
+}
+
+TEST(Startup, CommandLineChangesNothing)
+{
+    theProbe.initResult = FALSE;
+    theProbe.exitCode = 0;
+    EXPECT_EQ(RunWithArguments({"/opt/probe/quorvel-probe", "-platform", "minimal", "-style", "windows", "--help",
+                  "-reverse", "page.html"}),
+        0);
+    EXPECT_EQ(theProbe.arguments, QStringList{QStringLiteral("/opt/probe/quorvel-probe")});
+    EXPECT_EQ(theProbe.platform, QStringLiteral("offscreen"));
+    EXPECT_NE(theProbe.style.toLower(), QStringLiteral("windows"));
+    EXPECT_EQ(theProbe.m_pszAppName, "quorvel-probe");
+}
+
+TEST(Startup, InitInstanceDecidesWhetherAnEventLoopRuns)
+{
+    struct Case {
+        BOOL initResult;
+        int exitCode;
+        bool loopRuns;
+    };
+    const Case cases[] = {{FALSE, 0, false}, {FALSE, 7, false}, {TRUE, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "InitInstance " << c.initResult << ", ExitInstance " << c.exitCode);
+        theProbe.initResult = c.initResult;
+        theProbe.exitCode = c.exitCode;
+        EXPECT_EQ(RunWithArguments({"quorvel-probe"}), c.exitCode);
+        EXPECT_EQ(theProbe.loopRan, c.loopRuns);
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);  // the Qt application ends with the start-up
+    }
+}
+
+struct Outcome {
+    int exitStatus = -1;
+    bool signalled = false;
+    std::string errors;
+};
+
+// Runs quorvel-demo with `environment` in front of its command, in a shell of its own.
+Outcome RunDemo(const std::string& environment)
+{
+    const std::filesystem::path errors = std::filesystem::temp_directory_path() / "quorvel-startup-test.err";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " '"
+        + QUORVEL_DEMO_PROGRAM + "' </dev/null >/dev/null 2>'" + errors.string() + "'";
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    if (WIFEXITED(status))
+        outcome.exitStatus = WEXITSTATUS(status);
+    outcome.signalled = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) >= 128);
+    std::ifstream in(errors);
+    outcome.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(errors);
+    return outcome;
+}
+
+TEST(Startup, DemoWithoutDisplaySaysSoAndFails)
+{
+    struct Case {
+        const char* situation;
+        const char* environment;
+    };
+    const Case cases[] = {
+        {"no display at all", ""},
+        {"X11 asked for, none there", "QT_QPA_PLATFORM=xcb"},
+        {"a display that does not answer", "DISPLAY=:93"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        const Outcome outcome = RunDemo(c.environment);
+        EXPECT_EQ(outcome.exitStatus, 1);
+        EXPECT_FALSE(outcome.signalled);
+        EXPECT_EQ(outcome.errors.rfind("quorvel-demo: no display", 0), 0u) << outcome.errors;
+        for (const char* advice : {"xvfb-run quorvel-demo", "QT_QPA_PLATFORM=offscreen", "quorvel-page"})
+            EXPECT_NE(outcome.errors.find(advice), std::string::npos) << advice;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
