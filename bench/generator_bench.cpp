@@ -2,7 +2,7 @@
 // the same bytes into one buffer and writing that buffer to a file. Prints the ratios, and the
 // peak memory of a process that makes one page against the page's size.
 //
-//   generator_bench [--rows=N,N,...] [google benchmark flags]
+//   generator_bench [--rows=N,N,...] [google benchmark flags]     BENCH_DIR: where pages go
 #include "Quorvel.h"
 #include "SafeFileWriter.h"
 
@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,17 +28,19 @@ namespace {
 
 constexpr int kColumns = 5;
 
+// The page goes to BENCH_DIR, else /dev/shm: a file in memory, so that the disk's write-back does
+// not decide the figures of either side.
 std::string OutputPath()
 {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder ? folder : "/tmp") + "/quorvel-bench-" + std::to_string(getpid()) + ".html";
+    const char* folder = std::getenv("BENCH_DIR");
+    return std::string(folder ? folder : "/dev/shm") + "/quorvel-bench-" + std::to_string(getpid()) + ".html";
 }
 
 // The demo's page, made as the demo makes it.
 Quorvel BuildPage(int rows)
 {
     Quorvel page("Test HTML table", "Author's name", "Test Table", "", "https://example.org/", "Link to a cewl site",
-                 "#C0C0C0", "#000000");
+        "#C0C0C0", "#000000");
     page.AddHeadlineRow(kColumns, "Column 1", "Column 2", "Column 3", "Column 4", "Column 5");
     CString text;
     for (int row = 1; row <= rows; ++row) {
@@ -95,9 +98,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                seconds[run.run_name.function_name + "/" + run.run_name.args]
+                    = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 };
 
@@ -169,23 +172,31 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const long baseline = BaselineMemory();
     const std::vector<int> rows = RowCounts(argc, argv);
+    // Medians of several runs: writing hundreds of megabytes is noisy.
     for (int count : rows) {
-        benchmark::RegisterBenchmark("Generator", Generator)->Arg(count)->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark("Floor", Floor)->Arg(count)->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (auto [name, function] : {std::pair{"Generator", &Generator}, std::pair{"Floor", &Floor}})
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(count)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Repetitions(7)
+                ->ReportAggregatesOnly();
     }
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     std::printf("\n%10s %12s %10s %10s %8s %10s %12s %12s %8s\n", "rows", "page bytes", "gen s", "floor s", "ratio",
-                "ns/cell", "peak RSS", "limit", "memory");
+        "ns/cell", "peak RSS", "limit", "memory");
     double referencePerCell = 0;
     for (int count : rows) {
-        std::string suffix = std::to_string(count);  // built in steps: GCC 12 warns falsely on "/" + ...
-        suffix.insert(0, "/");
-        suffix += "/real_time";
-        const double generator = collector.seconds["Generator" + suffix];
-        const double floor = collector.seconds["Floor" + suffix];
+        const auto timeOf = [&](std::string name) {
+            name += '/';
+            name += std::to_string(count);
+            return collector.seconds[name];
+        };
+        const double generator = timeOf("Generator");
+        const double floor = timeOf("Floor");
         const double cells = static_cast<double>(count) * kColumns;
         const double perCell = generator / cells * 1e9;
         if (referencePerCell == 0)
@@ -194,10 +205,10 @@ int main(int argc, char** argv)
         const long peak = PeakMemoryOfOnePage(count);
         const double limit = 1.25 * static_cast<double>(size) + static_cast<double>(baseline) + 4e6;
         std::printf("%10d %12zu %10.3f %10.3f %8.2f %10.2f %12ld %12.0f %8.2f\n", count, size, generator, floor,
-                    generator / floor, perCell, peak, limit, static_cast<double>(peak) / static_cast<double>(size));
+            generator / floor, perCell, peak, limit, static_cast<double>(peak) / static_cast<double>(size));
     }
     std::printf("\nGoals: ratio <= 1.50; peak RSS <= limit (1.25 x page + %ld B at start + 4 MB);"
                 " ns/cell within 10%% of the first size's %.2f.\n",
-                baseline, referencePerCell);
+        baseline, referencePerCell);
     benchmark::Shutdown();
 }

@@ -198,6 +198,7 @@ int Quorvel::MakeMailLink(CString& text)
     return 1;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the interface takes the name by value
 bool Quorvel::WriteToFile(CString name)
 {
     m_strDocument += m_strFooter;

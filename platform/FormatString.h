@@ -17,6 +17,7 @@ template <class T> consteval Kind KindOf()
 {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, bool>)
+        // NOLINTNEXTLINE(bugprone-branch-clone): refused for a reason of its own, unlike the types at the end
         return Kind::None;  // a truth value printed as a number is nearly always a mistake
     else if constexpr (std::is_same_v<U, char>)
         return Kind::Character;

@@ -1,0 +1,103 @@
+// Reads random bytes as CSV, in random chunks, and checks that no field is lost: the records do
+// not depend on how the input was cut, and written out again with every field quoted they read
+// back the same.
+#include "FuzzInput.h"
+
+#include "CsvReader.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+struct Result {
+    Records records;
+    bool finished = false;  // Finish returned true
+    bool stopped = false;   // the sink asked to stop
+};
+
+// Reads `text` in chunks whose sizes cycle through `sizes` (1 to 256 bytes; empty: one chunk),
+// stopping after `stopAfter` records when it is not 0.
+Result Read(std::string_view text, std::string_view sizes, std::size_t stopAfter = 0)
+{
+    Result result;
+    std::uint64_t lastLine = 0;
+    CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) {
+        FUZZ_CHECK(!fields.empty());
+        FUZZ_CHECK(line > lastLine);  // each record begins on a later line
+        lastLine = line;
+        auto& record = result.records.emplace_back();
+        for (std::string_view field : fields) {
+            FUZZ_CHECK(field.find('\r') == std::string_view::npos);  // CR and CRLF became LF
+            record.emplace_back(field);
+        }
+        result.stopped = stopAfter != 0 && result.records.size() >= stopAfter;
+        return !result.stopped;
+    });
+    bool goOn = true;
+    for (std::size_t at = 0, next = 0; at < text.size() && goOn; ++next) {
+        const std::size_t size
+            = sizes.empty() ? text.size() : static_cast<unsigned char>(sizes[next % sizes.size()]) + 1u;
+        // A copy per chunk, so that the sanitizer catches a view kept past its chunk.
+        const std::string chunk(text.substr(at, size));
+        goOn = reader.Feed(chunk);
+        at += chunk.size();
+    }
+    result.finished = goOn && reader.Finish();
+    FUZZ_CHECK(reader.GetRecordCount() == result.records.size());
+    FUZZ_CHECK(goOn || result.stopped);
+    FUZZ_CHECK(result.finished || result.stopped || reader.GetUnclosedQuoteLine() != 0);
+    return result;
+}
+
+std::string Encode(const Records& records)
+{
+    std::string text;
+    for (const auto& record : records) {
+        for (std::size_t i = 0; i < record.size(); ++i) {
+            if (i != 0)
+                text += ',';
+            text += '"';
+            for (char c : record[i])
+                text.append(c == '"' ? 2 : 1, c);
+            text += '"';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput in(data, size);
+    const std::string_view sizes = in.Text();  // how to cut the input into chunks
+    const std::size_t stopAfter = in.Byte();
+    const std::string_view csv = in.Rest();
+
+    const Result whole = Read(csv, {});
+    const Result chunked = Read(csv, sizes);
+    FUZZ_CHECK(chunked.records == whole.records);
+    FUZZ_CHECK(chunked.finished == whole.finished);
+
+    const Result again = Read(Encode(whole.records), sizes);
+    FUZZ_CHECK(again.finished);
+    FUZZ_CHECK(again.records == whole.records);
+
+    if (stopAfter != 0) {
+        // A sink that stops gets the first records and no more.
+        const Result stopped = Read(csv, sizes, stopAfter);
+        const std::size_t expected = std::min(stopAfter, whole.records.size());
+        FUZZ_CHECK(stopped.records.size() == expected);
+        FUZZ_CHECK(Records(whole.records.begin(), whole.records.begin() + static_cast<std::ptrdiff_t>(expected))
+            == stopped.records);
+    }
+    return 0;
+}
