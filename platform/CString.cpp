@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 char CString::s_empty[1] = {'\0'};
 
@@ -17,6 +21,23 @@ std::size_t Clamp(CString::Index value, std::size_t limit)
     if (value <= 0)
         return 0;
     return std::min(static_cast<std::size_t>(value), limit);
+}
+
+// A page document of hundreds of megabytes costs more in page faults than in filling it. Huge
+// pages take one fault per 2 MiB instead of per 4 KiB. The whole mapping is advised, never a part,
+// so that it stays one region that realloc can still move by remapping.
+void AdviseHugePages([[maybe_unused]] const char* block, [[maybe_unused]] std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kWorthIt = std::size_t{32} << 20;
+    if (size < kWorthIt)
+        return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(block) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + size + page - 1) & ~(page - 1);
+    // Only advice: where the system has no huge pages to give, nothing changes.
+    (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 }  // namespace
@@ -116,6 +137,7 @@ void CString::Reserve(std::size_t capacity)
     if (grown == nullptr)
         throw std::bad_alloc();
     m_pData = static_cast<char*>(grown);
+    AdviseHugePages(m_pData, capacity + 1);
     if (m_nCapacity == 0)
         m_pData[0] = '\0';
     m_nCapacity = capacity;
