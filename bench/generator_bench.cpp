@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,11 +78,13 @@ void Floor(benchmark::State& state)
     }
     const std::string path = OutputPath();
     for (auto _ : state) {
-        std::unique_ptr<char[]> buffer(new char[page.size()]);
-        std::memcpy(buffer.get(), page.data(), page.size());
-        benchmark::DoNotOptimize(buffer.get());
+        // A CString buffer: the same allocator and the same huge-page advice as the generator's.
+        CString buffer;
+        char* bytes = buffer.GetBufferSetLength(static_cast<CString::Index>(page.size()));
+        std::memcpy(bytes, page.data(), page.size());
+        benchmark::DoNotOptimize(bytes);
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || WriteAll(fd, {buffer.get(), page.size()}) || close(fd) != 0)
+        if (fd < 0 || WriteAll(fd, {bytes, page.size()}) || close(fd) != 0)
             state.SkipWithError("write failed");
     }
     unlink(path.c_str());

@@ -145,15 +145,18 @@ TEST_F(FileDialogTest, AsksBeforeReplacingAndBeforeCreating)
         QMessageBox::StandardButton answer;
         bool confirmed;
         const char* question;
+        // What Enter answers: replacing a file must be chosen, creating one is the usual way on.
+        QMessageBox::StandardButton enterAnswers;
     };
     const Case cases[] = {
         {"existing file, replace", true, QMessageBox::Yes, true,
-            "page.html already exists.\nDo you want to replace it?"},
-        {"existing file, keep", true, QMessageBox::No, false, "page.html already exists.\nDo you want to replace it?"},
+            "page.html already exists.\nDo you want to replace it?", QMessageBox::No},
+        {"existing file, keep", true, QMessageBox::No, false, "page.html already exists.\nDo you want to replace it?",
+            QMessageBox::No},
         {"new file, create", false, QMessageBox::Yes, true,
-            "page.html\nThis file does not exist.\nDo you want to create it?"},
+            "page.html\nThis file does not exist.\nDo you want to create it?", QMessageBox::Yes},
         {"new file, don't", false, QMessageBox::No, false,
-            "page.html\nThis file does not exist.\nDo you want to create it?"},
+            "page.html\nThis file does not exist.\nDo you want to create it?", QMessageBox::Yes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
@@ -161,10 +164,15 @@ TEST_F(FileDialogTest, AsksBeforeReplacingAndBeforeCreating)
         if (c.exists)
             WriteFile(folder / "page.html", "old");
         std::optional<QString> question;
+        QMessageBox::StandardButton enterAnswers = QMessageBox::NoButton;
         bool stillOpen = false;
         const StepQueue steps = QueueSteps({
             [&] { TypeAndAccept(folder.Path(), QStringLiteral("page")); },
-            [&] { question = Answer(c.answer); },
+            [&] {
+                if (auto* box = ActiveModal<QMessageBox>())
+                    enterAnswers = box->standardButton(box->defaultButton());
+                question = Answer(c.answer);
+            },
             [&] {
                 // A "No" leaves the user in the dialog, to choose again or cancel.
                 auto* dialog = ActiveModal<QFileDialog>();
@@ -177,6 +185,7 @@ TEST_F(FileDialogTest, AsksBeforeReplacingAndBeforeCreating)
         EXPECT_EQ(answer.confirmed, c.confirmed);
         EXPECT_EQ(stillOpen, !c.confirmed);
         EXPECT_EQ(question, QString::fromUtf8(c.question));
+        EXPECT_EQ(enterAnswers, c.enterAnswers);
         EXPECT_EQ(fs::current_path() == fs::canonical(folder.Path()), c.confirmed);
         fs::current_path(m_startFolder);
         if (c.exists) {

@@ -50,19 +50,22 @@ public:
         const QFileInfo chosen(files.first());
         if (!chosen.isDir()) {
             if (chosen.exists() && (m_flags & OFN_OVERWRITEPROMPT)
-                && !Confirm(tr("%1 already exists.\nDo you want to replace it?").arg(chosen.fileName())))
+                && !Confirm(
+                    tr("%1 already exists.\nDo you want to replace it?").arg(chosen.fileName()), QMessageBox::No))
                 return;
             if (!chosen.exists() && (m_flags & OFN_CREATEPROMPT)
-                && !Confirm(tr("%1\nThis file does not exist.\nDo you want to create it?").arg(chosen.fileName())))
+                && !Confirm(tr("%1\nThis file does not exist.\nDo you want to create it?").arg(chosen.fileName()),
+                    QMessageBox::Yes))
                 return;
         }
         QFileDialog::accept();
     }
 
 private:
-    bool Confirm(const QString& question)
+    // Enter gives `enterAnswers`: "No" where the answer could lose a file, "Yes" where it cannot.
+    bool Confirm(const QString& question, QMessageBox::StandardButton enterAnswers)
     {
-        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, enterAnswers)
             == QMessageBox::Yes;
     }
 
