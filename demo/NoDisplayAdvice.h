@@ -1,9 +1,39 @@
 // What quorvel-demo tells a user whose machine has no display.
 #pragma once
 
-/// Printed after the line that says there is no display.
-inline constexpr const char* kNoDisplayAdvice
-    = "quorvel-demo needs a graphical desktop (X11 or Wayland). Without one:\n"
-      "  run it on a virtual display:    xvfb-run quorvel-demo\n"
-      "  run it with no display at all:  QT_QPA_PLATFORM=offscreen quorvel-demo  (nothing is shown)\n"
-      "  make the page without a window: quorvel-page --output TestTableFile.html";
+#include <string>
+#include <string_view>
+
+namespace no_display_detail {
+
+// The program's path as a shell word: quoted when it holds anything but plain path characters.
+inline std::string ShellWord(std::string_view text)
+{
+    const bool plain = !text.empty()
+        && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                  "0123456789/._+-")
+            == std::string_view::npos;
+    if (plain)
+        return std::string(text);
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace no_display_detail
+
+/// Printed after the line that says there is no display. `program` is the program as it was
+/// started (argv[0]), so that the commands shown run as they stand, from the build tree too.
+inline std::string NoDisplayAdvice(std::string_view program)
+{
+    const std::string demo = no_display_detail::ShellWord(program.empty() ? "quorvel-demo" : program);
+    return "quorvel-demo needs a graphical desktop (X11 or Wayland). Without one:\n"
+           "  run it on a virtual display:    xvfb-run "
+        + demo
+        + "\n"
+          "  run it with no display at all:  QT_QPA_PLATFORM=offscreen "
+        + demo
+        + "  (nothing is shown)\n"
+          "  make the page without a window: quorvel-page --output TestTableFile.html";
+}

@@ -3,10 +3,12 @@
 #include "NoDisplayAdvice.h"
 
 #include <csignal>
+#include <string>
 
 int main(int argc, char* argv[])
 {
     // A file size limit makes a write fail with EFBIG and a message, instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    return AfxWinMain(argc, argv, kNoDisplayAdvice);
+    const std::string advice = NoDisplayAdvice(argc > 0 && argv[0] ? argv[0] : "");
+    return AfxWinMain(argc, argv, advice);
 }

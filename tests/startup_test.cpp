@@ -133,7 +133,10 @@ TEST(Startup, DemoWithoutDisplaySaysSoAndFails)
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_FALSE(outcome.signalled);
         EXPECT_EQ(outcome.errors.rfind("quorvel-demo: no display", 0), 0u) << outcome.errors;
-        for (const char* advice : {"xvfb-run quorvel-demo", "QT_QPA_PLATFORM=offscreen", "quorvel-page"})
+        // The commands name the program as it was started, so that they run as shown.
+        const std::string program = QUORVEL_DEMO_PROGRAM;
+        for (const std::string& advice : {"xvfb-run " + program, "QT_QPA_PLATFORM=offscreen " + program,
+                 std::string("quorvel-page --output TestTableFile.html")})
             EXPECT_NE(outcome.errors.find(advice), std::string::npos) << advice;
     }
 }
