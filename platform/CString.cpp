@@ -29,7 +29,7 @@ std::size_t Clamp(CString::Index value, std::size_t limit)
 void AdviseHugePages([[maybe_unused]] const char* block, [[maybe_unused]] std::size_t size)
 {
 #ifdef MADV_HUGEPAGE
-    constexpr std::size_t kWorthIt = std::size_t{32} << 20;
+    constexpr std::size_t kWorthIt = std::size_t{2} << 20;  // one huge page
     if (size < kWorthIt)
         return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
