@@ -24,6 +24,27 @@ inline Quorvel MakePage(CString title, CString author, CString caption, CString 
         std::move(linkText), std::move(bkColor), std::move(textColor), &FixedMoment);
 }
 
+/// The banner block, exactly as a page holds it, around `scrollText`.
+inline std::string ExpectedBanner(const std::string& scrollText)
+{
+    return "\n"
+           "<!--The scrolling text definition:   -->\n"
+           "<MARQUEE id=m1 direction=left BEHAVIOR=SCROLL SCROLLAMOUNT=2 SCROLLDELAY=5 \"width=\"95%\" height=25>\n"
+           "<!--The scrolling text: -->\n"
+           "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+        + scrollText
+        + "</MARQUEE>\n"
+          "\n"
+          "\n"
+          "<!--Here are Buttons to stop and restart the scrolling   -->\n"
+          "<CENTER>\n"
+          "<BUTTON onclick=\"m1.stop();\">Pause scrolling Text</BUTTON>\n"
+          "<BUTTON onclick=\"m1.start();\">Continue scrolling</BUTTON>\n"
+          "<hr>\n"
+          "</CENTER>\n"
+          "\n";
+}
+
 inline std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -23,22 +23,7 @@ const std::string kHead = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transit
                           "  <meta name=\"author\" content=\"Author's name\">\n"
                           "</head><body bgcolor=\"#C0C0C0\" text=\"#000000\" link=\"#0000ee\" alink=\"#0000ee\" "
                           "vlink=\"#551a8b\">\n";
-const std::string kBanner = "\n"
-                            "<!--The scrolling text definition:   -->\n"
-                            "<MARQUEE id=m1 direction=left BEHAVIOR=SCROLL SCROLLAMOUNT=2 SCROLLDELAY=5 "
-                            "\"width=\"95%\" height=25>\n"
-                            "<!--The scrolling text: -->\n"
-                            "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
-                            "Scrolling text for your messages.....</MARQUEE>\n"
-                            "\n"
-                            "\n"
-                            "<!--Here are Buttons to stop and restart the scrolling   -->\n"
-                            "<CENTER>\n"
-                            "<BUTTON onclick=\"m1.stop();\">Pause scrolling Text</BUTTON>\n"
-                            "<BUTTON onclick=\"m1.start();\">Continue scrolling</BUTTON>\n"
-                            "<hr>\n"
-                            "</CENTER>\n"
-                            "\n";
+const std::string kBanner = ExpectedBanner("Scrolling text for your messages.....");
 const std::string kTable = "<table width=\"95%\" border=\"1\" cellspacing=\"2\" cellpadding=\"2\" "
                            "bgcolor=\"#ffffcc\" align=\"center\">\n"
                            "\n"
