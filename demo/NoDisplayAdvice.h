@@ -21,6 +21,19 @@ inline std::string ShellWord(std::string_view text)
     return quoted + "'";
 }
 
+// quorvel-page as it stands beside the demo: in the build tree, cli/ is demo/'s sibling; once
+// installed, both are in one folder; started from the PATH, so is the tool.
+inline std::string PageToolBeside(std::string_view program)
+{
+    const std::size_t slash = program.rfind('/');
+    if (slash == std::string_view::npos)
+        return "quorvel-page";
+    const std::string_view folder = program.substr(0, slash);
+    if (folder == "demo" || folder.ends_with("/demo"))
+        return std::string(folder.substr(0, folder.size() - 4)) + "cli/quorvel-page";
+    return std::string(folder) + "/quorvel-page";
+}
+
 }  // namespace no_display_detail
 
 /// Printed after the line that says there is no display. `program` is the program as it was
@@ -35,5 +48,6 @@ inline std::string NoDisplayAdvice(std::string_view program)
           "  run it with no display at all:  QT_QPA_PLATFORM=offscreen "
         + demo
         + "  (nothing is shown)\n"
-          "  make the page without a window: quorvel-page --output TestTableFile.html";
+          "  make the page without a window: "
+        + no_display_detail::ShellWord(no_display_detail::PageToolBeside(program)) + " --output TestTableFile.html";
 }

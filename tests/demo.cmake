@@ -24,6 +24,7 @@ quorvel_add_gui_test(file_dialog_test file_dialog_test.cpp PageFixture.h LIBRARI
 # The start-up makes its own Qt application, so this test has a main of its own.
 add_executable(startup_test startup_test.cpp)
 target_link_libraries(startup_test PRIVATE Quorvel::PlatformQt GTest::gtest)
+target_include_directories(startup_test PRIVATE ${PROJECT_SOURCE_DIR}/demo)
 target_compile_definitions(startup_test PRIVATE QUORVEL_DEMO_PROGRAM="$<TARGET_FILE:quorvel-demo>")
 add_dependencies(startup_test quorvel-demo)
 quorvel_set_warnings(startup_test)

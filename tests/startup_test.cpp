@@ -2,6 +2,7 @@
 // no event loop after FALSE, the exit code from ExitInstance; and the demo without a display.
 #include "AfxWinMain.h"
 #include "CWinApp.h"
+#include "NoDisplayAdvice.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -136,8 +137,34 @@ TEST(Startup, DemoWithoutDisplaySaysSoAndFails)
         // The commands name the program as it was started, so that they run as shown.
         const std::string program = QUORVEL_DEMO_PROGRAM;
         for (const std::string& advice : {"xvfb-run " + program, "QT_QPA_PLATFORM=offscreen " + program,
-                 std::string("quorvel-page --output TestTableFile.html")})
+                 std::string("cli/quorvel-page --output TestTableFile.html")})
             EXPECT_NE(outcome.errors.find(advice), std::string::npos) << advice;
+    }
+}
+
+// The advice's commands, for the ways the demo is started.
+TEST(Startup, AdviceNamesTheProgramsAsStarted)
+{
+    struct Case {
+        const char* program;
+        const char* demo;
+        const char* pageTool;
+    };
+    const Case cases[] = {
+        {"quorvel-demo", "xvfb-run quorvel-demo\n", "window: quorvel-page --output"},
+        {"build/release/demo/quorvel-demo", "xvfb-run build/release/demo/quorvel-demo\n",
+            "window: build/release/cli/quorvel-page --output"},
+        {"demo/quorvel-demo", "xvfb-run demo/quorvel-demo\n", "window: cli/quorvel-page --output"},
+        {"/usr/bin/quorvel-demo", "xvfb-run /usr/bin/quorvel-demo\n", "window: /usr/bin/quorvel-page --output"},
+        {"/opt/my apps/quorvel-demo", "xvfb-run '/opt/my apps/quorvel-demo'\n",
+            "window: '/opt/my apps/quorvel-page' --output"},
+        {"/tmp/it's/quorvel-demo", "xvfb-run '/tmp/it'\\''s/quorvel-demo'\n", "window: '/tmp/it'\\''s/quorvel-page'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string advice = NoDisplayAdvice(c.program);
+        EXPECT_NE(advice.find(c.demo), std::string::npos) << advice;
+        EXPECT_NE(advice.find(c.pageTool), std::string::npos) << advice;
     }
 }
 
