@@ -155,16 +155,26 @@ bool SafeFileWriter::Write(std::string_view bytes)
     return !m_error;
 }
 
-bool SafeFileWriter::Commit()
+bool SafeFileWriter::Prepare()
 {
     if (m_error)
         return false;
+    if (m_prepared)
+        return true;
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
         m_error = LastError();
         return false;
     }
+    m_prepared = true;
+    return true;
+}
+
+bool SafeFileWriter::Commit()
+{
+    if (!Prepare())
+        return false;
     if (!m_temporary.empty()) {
         if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
             m_error = LastError();

@@ -31,7 +31,13 @@ public:
     [[nodiscard]] int GetDescriptor() const { return m_fd; }
     /// Writes all of `bytes`; false (and `GetError` says why) when they could not be written.
     bool Write(std::string_view bytes);
-    /// Closes the file and puts it in place of the old one; false when that failed.
+    /// Completes the file without putting it in place yet: it is closed and its descriptor is
+    /// gone, and `Commit` then only has to replace the old file with it. Lets a set of files be
+    /// completed one after another, each with its descriptor released, before any of them
+    /// replaces its old file. False (and `GetError` says why) when completing failed.
+    [[nodiscard]] bool Prepare();
+    /// Completes the file if `Prepare` has not, and puts it in place of the old one; false when
+    /// that failed.
     [[nodiscard]] bool Commit();
 
 private:
@@ -42,5 +48,6 @@ private:
     std::string m_target;     // the name after following symbolic links
     std::string m_temporary;  // empty when written in place
     int m_fd = -1;
+    bool m_prepared = false;
     std::error_code m_error;
 };
