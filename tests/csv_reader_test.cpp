@@ -97,6 +97,7 @@ TEST(CsvReader, ReadsRecordsInAnyChunking)
         {"UTF-8 and zero bytes", std::string("Zo\xC3\xAB,\0x\n", 8), {{"Zo\xC3\xAB", std::string("\0x", 2)}}, {1}},
         {"quote never closed", "a\n\"b\nc,d\n", {{"a"}}, {1}, 2},
         {"quote never closed after a CR", "x,\"y\r", {}, {}, 1},
+        {"quote never closed, opened on the record's second line", "\"\n\",\"", {}, {}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
