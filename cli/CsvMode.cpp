@@ -1,18 +1,24 @@
 #include "CsvMode.h"
 
+#include "ByteScan.h"
 #include "CsvReader.h"
 #include "CsvTable.h"
+#include "DelimiterSearch.h"
 #include "Diagnostics.h"
 #include "ExitStatus.h"
 #include "HtmlEscape.h"
+#include "InputDecoder.h"
 #include "ProgressLine.h"
 #include "ShellOpen.h"
 #include "SystemMemory.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +27,8 @@
 namespace {
 
 constexpr std::size_t kChunkSize = 256 * 1024;
+// Room before each chunk for the bytes of a character that the chunk before did not complete.
+constexpr std::size_t kCarryRoom = 64;
 // Work this large shows progress on a terminal.
 constexpr std::uint64_t kLargeInput = 8 * 1024 * 1024;
 constexpr std::uint64_t kManyRows = 200000;
@@ -85,6 +93,51 @@ private:
     std::uint64_t m_size = 0;
 };
 
+// The column, in characters, of the next character of a text given piece by piece.
+class ColumnCount {
+public:
+    void Advance(std::string_view text)
+    {
+        std::size_t lineStart = text.size();
+        while (lineStart > 0 && text[lineStart - 1] != '\n' && text[lineStart - 1] != '\r')
+            --lineStart;
+        if (lineStart > 0)
+            m_characters = 0;
+        for (const char c : text.substr(lineStart))
+            m_characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    [[nodiscard]] std::uint64_t Next() const { return m_characters + 1; }
+
+private:
+    std::uint64_t m_characters = 0;  // since the last line break
+};
+
+std::string HexBytes(std::string_view bytes)
+{
+    std::string text;
+    for (const char byte : bytes) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%s0x%02X", text.empty() ? "" : " ", static_cast<unsigned char>(byte));
+        text += hex;
+    }
+    return text;
+}
+
+// What is wrong at the fault, which lies at `where` ("in.csv line 3, column 7").
+std::string FaultText(const InputDecoder& decoder, const std::string& where)
+{
+    const InputDecoder::Fault& fault = *decoder.GetFault();
+    if (fault.bytes.empty())
+        return where + ": cannot convert from " + decoder.GetEncoding();
+    std::string text = where + ": " + (fault.bytes.size() == 1 ? "byte " : "bytes ") + HexBytes(fault.bytes)
+        + (fault.bytes.size() == 1 ? " is" : " are") + " not valid " + decoder.GetEncoding();
+    if (fault.cutShort)
+        text += " (the input ends inside a character)";
+    if (decoder.IsUtf8ByDefault())
+        text += "; for a file in another encoding, give it, e.g. --encoding windows-1252";
+    return text;
+}
+
 void ShowProgress(
     ProgressLine& progress, const std::string& name, std::uint64_t size, std::uint64_t read, std::uint64_t rows)
 {
@@ -102,8 +155,10 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
 {
     const std::string& inputPath = *options.csv;
     const std::string& outputPath = *options.output;
+    // The page is named after the file; messages name the input as it was given.
     const std::string inputName
         = inputPath == "-" ? std::string("stdin") : std::filesystem::path(inputPath).filename().string();
+    const std::string messageName = inputPath == "-" ? std::string("stdin") : inputPath;
 
     Input input(inputPath);
     if (input.GetError() != 0) {
@@ -115,48 +170,97 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
     const auto text = [&](std::string_view given) {
         if (options.html)
             return CString(given);
-        return CString(HtmlEscape(given));
+        return CString(HtmlText(given));
+    };
+    const auto attribute = [&](std::string_view given) {
+        if (options.html)
+            return CString(given);
+        return CString(HtmlAttribute(given));
     };
     const std::string& link = options.link.value_or("");
     ProgressLine progress;
     try {
-        Quorvel page(text(options.title.value_or(inputName)), text(options.author.value_or("")),
-            text(options.caption.value_or(inputName)), text(options.banner.value_or("")), text(link),
-            text(options.linkText.value_or(link)), text(options.background), text(options.textColor), clock);
+        Quorvel page(text(options.title.value_or(inputName)), attribute(options.author.value_or("")),
+            text(options.caption.value_or(inputName)), text(options.banner.value_or("")), attribute(link),
+            text(options.linkText.value_or(link)), attribute(options.background), attribute(options.textColor), clock);
 
         const std::uint64_t available = AvailableMemory();
-        CsvTable table(page, inputName, options.html, available > kMemoryReserve ? available - kMemoryReserve : 0);
-        CsvReader reader([&table](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); });
+        CsvTable table(page, messageName, options.html, available > kMemoryReserve ? available - kMemoryReserve : 0);
+        table.SetHeaderRecord(!options.noHeader);
+        const CsvReader::Sink sink
+            = [&table](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); };
+        std::optional<CsvReader> reader;
+        if (options.delimiter)
+            reader.emplace(sink, *options.delimiter);
+        // Without --delimiter, the text of the first record waits here until it tells the delimiter.
+        DelimiterSearch search;
+        std::string firstRecord;
+        InputDecoder decoder(options.encoding.value_or(""));
+        ColumnCount column;
 
-        const auto buffer = std::make_unique<char[]>(kChunkSize);
-        std::uint64_t bytesRead = 0;
-        bool complete = true;
         // A record that is still open after a chunk carries that chunk's bytes into the next.
         bool carriedSpecial = false;
+        const auto feed = [&](std::string_view decoded) {
+            const bool special = carriedSpecial || byte_scan::MayNeedHtmlEscape(decoded.data(), decoded.size());
+            table.SetMayNeedEscaping(special);
+            column.Advance(decoded);
+            if (!reader->Feed(decoded))
+                return false;
+            carriedSpecial = special && reader->IsInsideRecord();
+            return true;
+        };
+        const auto startReading = [&] {
+            reader.emplace(sink, search.GetDelimiter());
+            const bool goOn = feed(firstRecord);
+            firstRecord = std::string();
+            return goOn;
+        };
+
+        const auto buffer = std::make_unique<char[]>(kCarryRoom + kChunkSize);
+        std::size_t carried = 0;  // bytes at the start of the buffer that the decoder gave back
+        std::uint64_t bytesRead = 0;
+        bool complete = true;
         for (;;) {
-            const ssize_t got = input.Read(buffer.get(), kChunkSize);
+            const ssize_t got = input.Read(buffer.get() + carried, kCarryRoom + kChunkSize - carried);
             if (got < 0) {
                 progress.Clear();
                 Report("Could not read " + Quoted(inputPath) + ": " + ErrorText(input.GetError()));
                 return kExitUsageError;
             }
-            if (got == 0)
-                break;
             bytesRead += static_cast<std::uint64_t>(got);
-            const std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
-            const bool special = carriedSpecial || NeedsHtmlEscape(chunk);
-            table.SetMayNeedEscaping(special);
-            if (!reader.Feed(chunk)) {
+            const bool atEnd = got == 0;
+            const std::string_view bytes(buffer.get(), carried + static_cast<std::size_t>(got));
+            const std::string_view decoded = decoder.Decode(bytes, atEnd);
+            const bool ended = atEnd || decoder.GetFault();
+            bool goOn = true;
+            if (reader) {
+                goOn = feed(decoded);
+            } else {
+                firstRecord.append(decoded);
+                if (search.Feed(decoded) || ended)
+                    goOn = startReading();
+            }
+            if (!goOn) {
                 complete = false;
                 break;
             }
-            carriedSpecial = special && reader.IsInsideRecord();
+            if (ended)
+                break;
+            carried = decoder.GetUnused();
+            std::memmove(buffer.get(), bytes.data() + bytes.size() - carried, carried);
             ShowProgress(progress, inputName, input.GetSize(), bytesRead, table.GetDataRows());
         }
         table.SetMayNeedEscaping(carriedSpecial);
-        if (complete && !reader.Finish() && reader.GetUnclosedQuoteLine() != 0) {
+        if (complete && decoder.GetFault()) {
             progress.Clear();
-            Report(inputName + " line " + std::to_string(reader.GetUnclosedQuoteLine())
+            Report(FaultText(decoder,
+                messageName + " line " + std::to_string(reader->GetLine()) + ", column "
+                    + std::to_string(column.Next())));
+            return kExitUsageError;
+        }
+        if (complete && !reader->Finish() && reader->GetUnclosedQuoteLine() != 0) {
+            progress.Clear();
+            Report(messageName + " line " + std::to_string(reader->GetUnclosedQuoteLine())
                 + ": a quoted field is not closed by the end of the input");
             return kExitUsageError;
         }
@@ -166,7 +270,9 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             return kExitUsageError;
         }
         if (!table.HasHeader()) {
-            Report(inputName + " is empty: the first line must hold the column titles");
+            Report(messageName
+                + (options.noHeader ? " is empty: it holds no record"
+                                    : " is empty: the first line must hold the column titles"));
             return kExitUsageError;
         }
 

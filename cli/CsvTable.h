@@ -13,6 +13,8 @@ class Quorvel;
 /// Feeds CSV records into a page: the first record gives the column titles and the column
 /// count, every later record one data row, with empty cells for missing fields. Texts are
 /// HTML-escaped unless they are taken as markup; a cell of the mail-link form stays one.
+/// Without a header record, the first record is data too and the columns are titled
+/// "Column 1", "Column 2", ... as the demo titles them.
 ///
 ///     CsvTable table(page, "data.csv", false, limit);
 ///     CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); });
@@ -25,6 +27,10 @@ public:
     /// Adds the record that begins on `line`. Returns false, and `GetError` says why, for a
     /// record with more fields than the header, or when the page outgrew the memory limit.
     bool Add(CsvReader::Record fields, std::uint64_t line);
+
+    /// Whether the first record holds the column titles (it does unless said otherwise). Set
+    /// before the first record is added.
+    void SetHeaderRecord(bool header) { m_header = header; }
 
     /// Whether the records added from now on may hold a character that escaping changes. The
     /// reader of a large file can tell this for a whole chunk at once, which spares looking at
@@ -44,6 +50,7 @@ private:
     Quorvel& m_page;
     std::string m_inputName;
     bool m_markup;
+    bool m_header = true;
     bool m_mayNeedEscaping = true;
     std::uint64_t m_memoryLimit;
     std::size_t m_columns = 0;

@@ -1,5 +1,4 @@
 quorvel_add_test(csv_reader_test csv_reader_test.cpp LIBRARIES Quorvel::Csv)
-quorvel_add_test(html_escape_test html_escape_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(csv_table_test csv_table_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)
 
 # Runs the built program from the outside; the expected pages come from the generator in-process.

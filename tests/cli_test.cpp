@@ -387,7 +387,7 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         {"line breaks in fields", "h,i\n\"l1\nl2\",\"\r\nx\ry\"\n", {}, {}, {"h", "i"}, {{"l1\nl2", "\nx\ny"}}},
         {"CRLF", "h1,h2\r\n1,2\r\n\"a\r\nb\",c\r\n", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a\nb", "c"}}},
         {"byte-order mark", "\xEF\xBB\xBFh\nv\n", {}, {}, {"h"}, {{"v"}}},
-        {"short records", "a,b,c\n1\n1,2\n\n", {}, {}, {"a", "b", "c"}, {{"1"}, {"1", "2"}, {""}}},
+        {"short records", "a,b,c\n1\n1,2\n\n", {}, {}, {"a", "b", "c"}, {{"1"}, {"1", "2"}}},
         {"mail links", "m\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n", {}, {}, {"m"},
             {{"<a@b.org>"}, {"<x&amp;y@b.org>"}, {"<>"}, {"&lt;"}, {"<b&gt;z&lt;/b>"}},
             "<a href=\"mailto:%20x&amp;y@b.org\">x&amp;y@b.org</a>"},
