@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "DelimiterSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +215,46 @@ TEST(CsvReader, RecordLongerThanManyChunksArrivesWhole)
     const Result result = Read(input, 4096);
     ASSERT_EQ(result.records.size(), 1u);
     EXPECT_EQ(result.records[0], (std::vector<std::string>{field, field.substr(0, 99)}));
+}
+
+TEST(DelimiterSearch, TakesTheMostFrequentOutsideQuotesOfTheFirstRecord)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        char delimiter;
+    } cases[] = {
+        {"empty", "", ','},
+        {"one column", "name\nx;y;z\n", ','},
+        {"comma", "a,b,c\n", ','},
+        {"semicolon", "a;b;c\n1,5;2,5;3\n", ';'},
+        {"tab", "a\tb\n", '\t'},
+        {"bar", "a|b|c|d", '|'},
+        {"semicolon over comma", "a,b;c;d\n", ';'},
+        {"tie goes to comma", "a;b|c\n", ','},
+        {"tie with comma goes to comma", "a,b;c\n", ','},
+        {"only the first record counts", "a;b\n1,2,3,4,5\n", ';'},
+        {"blank lines before it are skipped", "\n\r\n\ra|b\n", '|'},
+        {"a lone CR ends it", "a;b\r1,2,3\r", ';'},
+        {"inside quotes does not count", "\"a;b;c\",d\n", ','},
+        {"a quoted line break stays in the record", "\"x\ny\";b;c\nd,e,f,g,h\n", ';'},
+        {"doubled quotes stay inside", "\"a\"\";\"\";b\",c\n", ','},
+        {"a quote inside an unquoted field is text", "a\"b;c;d\n", ';'},
+        {"text after a closing quote", "\"a\" ;b\n", ';'},
+        {"a quote that opens a field under one delimiter only", "x;\"a,b,c\"\n", ','},
+        {"quote never closed", "\"a,b,c", ','},
+        {"line never ended", "a;b;c", ';'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            SCOPED_TRACE(piece);
+            DelimiterSearch search;
+            const std::size_t step = piece == 0 ? c.input.size() + 1 : piece;
+            bool done = false;
+            for (std::size_t at = 0; at < c.input.size() && !done; at += step)
+                done = search.Feed(std::string_view(c.input).substr(at, step));
+            EXPECT_EQ(search.GetDelimiter(), c.delimiter);
+        }
+    }
 }
