@@ -29,6 +29,9 @@ namespace {
 constexpr std::size_t kChunkSize = 256 * 1024;
 // Room before each chunk for the bytes of a character that the chunk before did not complete.
 constexpr std::size_t kCarryRoom = 64;
+// The most text that the delimiter search holds back: a first record that a quote left open under
+// one of the delimiters would otherwise keep the whole input waiting.
+constexpr std::size_t kSearchLimit = 1024 * 1024;
 // Work this large shows progress on a terminal.
 constexpr std::uint64_t kLargeInput = 8 * 1024 * 1024;
 constexpr std::uint64_t kManyRows = 200000;
@@ -237,7 +240,7 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 goOn = feed(decoded);
             } else {
                 firstRecord.append(decoded);
-                if (search.Feed(decoded) || ended)
+                if (search.Feed(decoded) || ended || firstRecord.size() > kSearchLimit)
                     goOn = startReading();
             }
             if (!goOn) {
