@@ -2,9 +2,11 @@
 // call what must always hold of the page.
 #include "FuzzInput.h"
 
+#include "HtmlEscape.h"
 #include "Latin1Encoding.h"
 #include "PageTemplates.h"
 #include "Quorvel.h"
+#include "Utf8Sequence.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -338,14 +340,47 @@ void CheckWritten(
     FUZZ_CHECK(model.MayHoldCarriageReturn() || written.find('\r') == std::string::npos);
 }
 
+// The public escaping of `text`: what it makes shows as the text says and adds no markup.
+void CheckEscaping(std::string_view text)
+{
+    const std::string html = HtmlText(text);
+    const std::string attribute = HtmlAttribute(text);
+    FUZZ_CHECK(IsHtmlTextAsIs(text) == (html == text));
+    for (const std::string& escaped : {html, attribute}) {
+        FUZZ_CHECK(escaped.size() <= text.size() * kHtmlEscapeGrowth);
+        FUZZ_CHECK(escaped.find_first_of("<>\"") == std::string::npos);
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(escaped.data());
+        for (std::size_t i = 0; i < escaped.size();) {
+            if (bytes[i] >= 0x80) {
+                const utf8::Sequence sequence = utf8::Read(bytes + i, escaped.size() - i);
+                FUZZ_CHECK(sequence.wellFormed && sequence.codePoint > 0x9F);
+                FUZZ_CHECK((sequence.codePoint & 0xFFFE) != 0xFFFE);
+                i += sequence.length;
+                continue;
+            }
+            FUZZ_CHECK(bytes[i] >= 0x20 ? bytes[i] != 0x7F : (bytes[i] == '\t' || bytes[i] == '\n'));
+            if (bytes[i] == '&') {
+                const std::string_view rest = std::string_view(escaped).substr(i);
+                FUZZ_CHECK(rest.starts_with("&amp;") || rest.starts_with("&lt;") || rest.starts_with("&gt;")
+                    || rest.starts_with("&quot;") || rest.starts_with("&#65533;") || rest.starts_with("&#9;")
+                    || rest.starts_with("&#10;"));
+            }
+            ++i;
+        }
+    }
+    FUZZ_CHECK(attribute.find_first_of("\t\n") == std::string::npos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput in(data, size);
     std::array<std::string_view, 8> texts;
-    for (std::string_view& text : texts)
+    for (std::string_view& text : texts) {
         text = in.Text();
+        CheckEscaping(text);
+    }
     Quorvel page(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6], texts[7], &FixedMoment);
     Model model(texts);
     FUZZ_CHECK(page.GetDocument().IsEmpty());
