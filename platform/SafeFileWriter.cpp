@@ -36,17 +36,27 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Follows symbolic links to the name that is finally written, which may not exist yet.
-std::string ResolveLinks(std::string path)
+// Follows symbolic links to the name that is finally written, which may not exist yet. A name
+// that cannot be looked at is an error: it might be a link, which a rename would replace.
+std::string ResolveLinks(std::string path, std::error_code& error)
 {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat info { };
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        if (lstat(path.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                error = LastError();
+            return path;
+        }
+        if (!S_ISLNK(info.st_mode))
             return path;
         std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
-            return path;  // opening it reports the fault
+        if (length < 0) {
+            error = LastError();
+            return path;
+        }
+        if (static_cast<std::size_t>(length) >= target.size())
+            continue;  // the link changed meanwhile: looked at again
         target.resize(static_cast<std::size_t>(length));
         path = target.front() == '/' ? target : FolderOf(path).append("/").append(target);
     }
@@ -241,8 +251,10 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
         m_error = std::make_error_code(std::errc::no_such_file_or_directory);
         return;
     }
-    m_target = ResolveLinks(std::string(name));
+    m_target = ResolveLinks(std::string(name), m_error);
     m_folder = FolderOf(m_target);
+    if (m_error)
+        return;
     struct stat info { };
     const bool exists = stat(m_target.c_str(), &info) == 0;
     // Only a name that is surely free may get a new file: a name we cannot look at might be a
