@@ -125,8 +125,10 @@ INT_PTR CFileDialog::DoModal()
     // would have the file land in another; the choice is then not taken.
     if (!(m_ofn.Flags & OFN_NOCHANGEDIR) && ::chdir(QFile::encodeName(chosen.absolutePath()).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const char* text = m_openFileDialog ? "%1\nThis folder cannot be used: %2."
+                                            : "%1\nThis folder cannot be used: %2.\nNothing was saved.";
         QMessageBox::warning(owner, dialog.windowTitle(),
-            QCoreApplication::translate("CFileDialog", "%1\nThis folder cannot be used: %2.\nNothing was saved.")
+            QCoreApplication::translate("CFileDialog", text)
                 .arg(QDir::toNativeSeparators(chosen.absolutePath()), reason));
         return IDCANCEL;
     }
