@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +18,14 @@ namespace {
 constexpr off_t kKeptInMemory = off_t{1} << 20;
 constexpr std::size_t kCopyBuffer = std::size_t{1} << 16;
 
-// Hidden names not yet in place, for `RemovePendingFiles`. A slot is taken by whoever swaps its
-// name out: the writer, which then frees it, or the signal handler, which only removes the file.
+// Hidden names not yet in place, for `RemovePendingFiles`: each slot holds the address of a name
+// its writer allocated. The handler marks a name it removes (the low bit of the address, free in
+// what malloc gives) and never frees it; a writer that finds its name marked leaves it there,
+// since a handler on another thread may still read it.
 constexpr int kPendingSlots = 4096;
-std::atomic<char*> g_pending[kPendingSlots];
-static_assert(std::atomic<char*>::is_always_lock_free, "a signal handler reads the pending names");
+constexpr std::uintptr_t kRemovedMark = 1;
+std::atomic<std::uintptr_t> g_pending[kPendingSlots];
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "a signal handler reads the pending names");
 
 std::error_code LastError()
 {
@@ -374,8 +378,8 @@ bool SafeFileWriter::Remember(const std::string& name)
         return false;
     }
     for (int slot = 0; slot < kPendingSlots; ++slot) {
-        char* expected = nullptr;
-        if (g_pending[slot].compare_exchange_strong(expected, copy)) {
+        std::uintptr_t expected = 0;
+        if (g_pending[slot].compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(copy))) {
             m_pendingSlot = slot;
             m_pendingName = copy;
             return true;
@@ -389,9 +393,8 @@ void SafeFileWriter::Forget() noexcept
 {
     if (m_pendingSlot < 0)
         return;
-    char* expected = m_pendingName;
-    // When the swap fails, a signal handler took the name, and the program is ending.
-    if (g_pending[m_pendingSlot].compare_exchange_strong(expected, nullptr))
+    auto expected = reinterpret_cast<std::uintptr_t>(m_pendingName);
+    if (g_pending[m_pendingSlot].compare_exchange_strong(expected, 0))
         std::free(m_pendingName);
     m_pendingSlot = -1;
     m_pendingName = nullptr;
@@ -494,9 +497,11 @@ std::error_code SafeFileWriter::SyncFolder(std::string_view folder)
 
 void SafeFileWriter::RemovePendingFiles() noexcept
 {
-    for (std::atomic<char*>& slot : g_pending)
-        if (char* name = slot.exchange(nullptr))
-            ::unlink(name);
+    for (std::atomic<std::uintptr_t>& slot : g_pending) {
+        std::uintptr_t name = slot.load();
+        if (name != 0 && (name & kRemovedMark) == 0 && slot.compare_exchange_strong(name, name | kRemovedMark))
+            ::unlink(reinterpret_cast<const char*>(name));
+    }
 }
 
 bool SafeFileWriter::Fail(std::error_code error)

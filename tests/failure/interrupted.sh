@@ -21,10 +21,44 @@ writing_into() {
     return 1
 }
 
+# kill_run N MOMENT [writing]: one run into the folder runN killed MOMENT ms after its start, or
+# after its write began; its verdict ("kept", "replaced" or what went wrong) goes to verdictN.
+kill_run() {
+    local folder=$work/run$1 verdict status=0 child
+    mkdir "$folder"
+    cp "$fixtures/old.html" "$folder/page.html"
+    "$QUORVEL_PAGE" --rows "$rows" --output "$folder/page.html" 2>/dev/null &
+    child=$!
+    if [[ ${3:-} == writing ]]; then
+        while kill -0 "$child" 2>/dev/null && ! writing_into "$child" "$folder"; do
+            sleep 0.005
+        done
+    fi
+    sleep "$(seconds "$2")"
+    kill -KILL "$child" 2>/dev/null
+    wait "$child" 2>/dev/null || status=$?
+    if ((status != 0 && status != 137)); then
+        verdict="exit status $status, expected 0 or death by SIGKILL"
+    elif cmp -s "$folder/page.html" "$fixtures/old.html"; then
+        verdict=kept
+    elif cmp -s "$folder/page.html" "$fixtures/new.html"; then
+        verdict=replaced
+    else
+        verdict="page.html is neither the old page nor the complete new one"
+    fi
+    local left
+    left=$(ls -A "$folder" | grep -vx page.html | tr '\n' ' ')
+    [[ -z $left ]] || verdict+="; left in the folder: $left"
+    echo "$verdict" >"$fixtures/verdict$1"
+    rm -rf "$folder"
+}
+
 # 20 runs of a 2,000,000-row page killed at random moments, half of them anywhere in the run and
-# half while the page is being written (as the reference run timed it), four at a time.
+# half while the page is being written (as long as a first run took to write it), four running at
+# any time.
 KilledAtRandomMomentsLeavesTheOldOrTheNewPage() {
-    local rows=2000000 runs=20 parallel=4
+    rows=2000000
+    local runs=20 parallel=4
     mkdir reference
     local start begun= pid
     start=$(now_ms)
@@ -41,44 +75,30 @@ KilledAtRandomMomentsLeavesTheOldOrTheNewPage() {
     rmdir reference
     echo "old page" >"$fixtures/old.html"
 
-    local batch n moment folder kept=0 replaced=0
-    for ((batch = 0; batch < runs / parallel; ++batch)); do
-        local -a runners=() moments=()
-        for ((n = 0; n < parallel; ++n)); do
-            folder=$work/run$n
-            mkdir -p "$folder"
-            cp "$fixtures/old.html" "$folder/page.html"
-            if ((n % 2)); then
-                moment=$((RANDOM * total / 32768))
-            else
-                moment=$((write_from + RANDOM * (total - write_from) / 32768))
-            fi
-            moments+=("$moment")
-            (
-                "$QUORVEL_PAGE" --rows "$rows" --output "$folder/page.html" 2>/dev/null &
-                child=$!
-                sleep "$(seconds "$moment")"
-                kill -KILL "$child" 2>/dev/null
-                wait "$child"
-            ) 2>/dev/null &
-            runners+=($!)
-        done
-        for ((n = 0; n < parallel; ++n)); do
-            folder=$work/run$n
-            trace="killed after $(seconds "${moments[n]}") s"
-            status=0
-            wait "${runners[n]}" || status=$?
-            ((status == 0 || status == 137)) || fail "exit status $status, expected 0 or death by SIGKILL"
-            if cmp -s "$folder/page.html" "$fixtures/old.html"; then
-                kept=$((kept + 1))
-            elif cmp -s "$folder/page.html" "$fixtures/new.html"; then
-                replaced=$((replaced + 1))
-            else
-                fail "page.html is neither the old page nor the complete new one"
-            fi
-            expect_folder "$folder" page.html
-            rm -rf "$folder"
-        done
+    local n running=0 kept=0 replaced=0 verdict
+    local -a moments=() phases=()
+    for ((n = 0; n < runs; ++n)); do
+        if ((n % 2)); then
+            moments[n]=$((RANDOM * total / 32768)) phases[n]=run
+        else
+            moments[n]=$((RANDOM * (total - write_from) / 32768)) phases[n]=writing
+        fi
+        if ((running == parallel)); then
+            wait -n
+            running=$((running - 1))
+        fi
+        kill_run "$n" "${moments[n]}" "${phases[n]}" &
+        running=$((running + 1))
+    done
+    wait
+    for ((n = 0; n < runs; ++n)); do
+        trace="killed $(seconds "${moments[n]}") s into its ${phases[n]}"
+        verdict=$(<"$fixtures/verdict$n")
+        case $verdict in
+        kept) kept=$((kept + 1)) ;;
+        replaced) replaced=$((replaced + 1)) ;;
+        *) fail "$verdict" ;;
+        esac
     done
     trace=
     printf '    %d runs of %s s (writing from %s s): %d kept the old page, %d left the new one\n' \

@@ -6,8 +6,8 @@ source "$(dirname "$0")/assert.sh"
 
 # The calls a write may make, by the names strace gives them; "?" lets a name be missing on an
 # architecture. The removal of a temporary file is not among them: it is what a fault leads to.
-calls=?openat,?newfstatat,?fstat,?faccessat,?faccessat2,?fchmod,?write,?pwrite64,?read,?pread64,?fsync,?fdatasync
-calls+=,?ftruncate,?linkat,?rename,?renameat,?renameat2,?close
+calls="?openat,?newfstatat,?fstat,?faccessat,?faccessat2,?fchmod,?write,?pwrite64,?read,?pread64,?fsync,?fdatasync"
+calls+=",?ftruncate,?linkat,?rename,?renameat,?renameat2,?close"
 
 # The leak checker stops the world with ptrace, which a traced program cannot.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
