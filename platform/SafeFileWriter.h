@@ -24,7 +24,8 @@
 ///
 /// Where no new file can be made in the folder (a writable file in a folder that is not), the
 /// file is written in place: its old content is kept first (in memory, or in a file without a
-/// name under `$TMPDIR` when large) and put back when the new one cannot be written completely.
+/// name under `$TMPDIR` when large) and put back when the new one cannot be written completely;
+/// only a file we may write but not read is written over without such a copy.
 /// A name that is not a regular file (a device, a pipe) is written in place as it is.
 ///
 ///     SafeFileWriter file("page.html");

@@ -46,9 +46,11 @@ kill_run() {
     else
         verdict="page.html is neither the old page nor the complete new one"
     fi
-    local left
-    left=$(ls -A "$folder" | grep -vx page.html | tr '\n' ' ')
-    [[ -z $left ]] || verdict+="; left in the folder: $left"
+    local entry left=
+    for entry in "$folder"/* "$folder"/.[!.]*; do
+        [[ -e $entry && $entry != "$folder/page.html" ]] && left+=" ${entry##*/}"
+    done
+    [[ -z $left ]] || verdict+="; left in the folder:$left"
     echo "$verdict" >"$fixtures/verdict$1"
     rm -rf "$folder"
 }
@@ -60,7 +62,7 @@ KilledAtRandomMomentsLeavesTheOldOrTheNewPage() {
     rows=2000000
     local runs=20 parallel=4
     mkdir reference
-    local start begun= pid
+    local start begun='' pid
     start=$(now_ms)
     "$QUORVEL_PAGE" --rows "$rows" --output "$work/reference/page.html" &
     pid=$!
@@ -171,7 +173,7 @@ SignalsRemoveTheHiddenFile() {
             done
             compgen -G "$work/.quorvel-*" >/dev/null || fail "no hidden file appeared"
             tracee=$(cat /proc/"$tracer"/task/*/children 2>/dev/null)
-            [[ -n $tracee ]] && kill -"$signal" $tracee
+            [[ -n $tracee ]] && kill -"$signal" "$tracee"
             status=0
             wait "$tracer" 2>/dev/null || status=$?  # no word from the shell about the signal
             stderr=$(<"$fixtures/stderr")
