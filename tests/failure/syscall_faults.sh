@@ -37,7 +37,7 @@ trace_write() {
             # The copy of an old content is let go once the new one is in place: its close is
             # past the write.
             if (name == "close" && index($0, scratch "/")) touches = 0
-            if (touches) print name, number, after
+            if (touches) print name, number, after + 0
             if (touches && name ~ /^rename/ && $NF == "0") after = 1
         }' "$fixtures/trace"
 }
@@ -47,9 +47,14 @@ trace_write() {
 inject_each() {
     local old=$1 name number after errno when message
     shift
+    trace=
     cp "$old" page.html
     mapfile -t steps < <(trace_write "$@")
     ((${#steps[@]} >= 8)) || fail "only ${#steps[@]} calls of the write path were seen: ${steps[*]}"
+    local call
+    for call in "${required[@]}"; do
+        printf '%s\n' "${steps[@]}" | grep -Eq "$call" || fail "the write path lacks \"$call\": ${steps[*]}"
+    done
     cp page.html "$fixtures/new.html"
     for step in "${steps[@]}"; do
         read -r name number after <<<"$step"
@@ -81,10 +86,15 @@ inject_each() {
     done
 }
 
+# What a replacing write must do, as "NAME NUMBER AFTER" patterns: flush the file before the
+# rename, and the folder after it.
+replacing=('^fsync [0-9]+ 0$' '^rename' '^fsync [0-9]+ 1$')
+
 # An unnamed file, linked in under a hidden name and renamed over the old one.
 ReplacingAFile() {
     need_strace
     extra=()
+    required=("${replacing[@]}" '^linkat')
     echo "old page" >"$fixtures/old.html"
     inject_each "$fixtures/old.html"
 }
@@ -94,6 +104,7 @@ ReplacingAFile() {
 ReplacingAFileWithNamedTemporary() {
     need_strace
     extra=()
+    required=("${replacing[@]}")
     echo "old page" >page.html
     local unnamed
     unnamed=$(trace_write | awk '$1 == "openat" { print $2; exit }')
@@ -109,6 +120,7 @@ ReplacingAFileWithNamedTemporary() {
 # or, when large, in a file under $TMPDIR.
 WritingInPlace() {
     need_strace
+    required=('^ftruncate' '^fsync [0-9]+ 0$')
     scratch=$fixtures/tmp
     mkdir "$scratch"
     give_away "$work" "$fixtures" "$scratch"
