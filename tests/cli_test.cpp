@@ -511,6 +511,40 @@ TEST_F(QuorvelPage, EscapingHoldsForRecordsLongerThanAnyReadBuffer)
         Read("page.html"), GeneratorPage({}, {"h", "i"}, {{"&lt;b&gt;" + rest, "&amp;" + rest}, {"plain", "row"}}));
 }
 
+TEST_F(QuorvelPage, CharactersAcrossReadBuffersArriveWhole)
+{
+    // Cells far longer than a read buffer, of characters of every length after 1 to 3 ASCII
+    // bytes, so that the buffers' edges fall inside characters at many offsets.
+    const auto repeated = [](std::string text, const std::string& character) {
+        for (int i = 0; i < 150000; ++i)
+            text += character;
+        return text;
+    };
+    const std::vector<std::string> cells
+        = {repeated("x", "\xC3\xA9"), repeated("xy", "\xE2\x82\xAC"), repeated("xyz", "\xF0\x9F\x98\x80")};
+    WriteFile(File("in.csv"), "a,b,c\n" + cells[0] + "," + cells[1] + "," + cells[2] + "\n");
+    Outcome outcome = Run({"--csv", "in.csv", "--output", "-"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, GeneratorPage({}, {"a", "b", "c"}, {cells}));
+
+    // The same in UTF-16LE: ASCII as its byte and a zero, U+20AC as one unit, U+1F600 as a pair.
+    const auto utf16 = [](std::string_view ascii) {
+        std::string units;
+        for (const char c : ascii)
+            units += std::string(1, c) + '\0';
+        return units;
+    };
+    const std::string euro = repeated(utf16("x"), std::string("\xAC\x20", 2));
+    const std::string smiles = repeated(utf16("xy"), std::string("\x3D\xD8\x00\xDE", 4));
+    WriteFile(File("in.csv"), "\xFF\xFE" + utf16("a,b\n") + euro + utf16(",") + smiles + utf16("\n"));
+    outcome = Run({"--csv", "in.csv", "--output", "-"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out,
+        GeneratorPage({}, {"a", "b"}, {{repeated("x", "\xE2\x82\xAC"), repeated("xy", "\xF0\x9F\x98\x80")}}));
+}
+
 TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
 {
     const std::string other = "; for a file in another encoding, give it, e.g. --encoding windows-1252";
