@@ -7,6 +7,7 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,11 +16,19 @@
 namespace row_filler {
 
 /// Where a row goes. `BeginRow` is told the size of the row's template bytes (ASCII) and of its
-/// texts (UTF-8) before any of them is put, so that a sink can make room once per row.
+/// texts (UTF-8) before any of them is put. It returns where the whole row goes in at once, with
+/// texts put by `PutTextAt` (which returns their end) and the end told to `EndRow`; or null when
+/// the row must go piece by piece, through `PutTemplate` and `PutText`.
 template <class Sink>
-concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes)
+concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes, char* at)
 {
-    sink.BeginRow(size, size);
+    {
+        sink.BeginRow(size, size)
+        } -> std::same_as<char*>;
+    {
+        Sink::PutTextAt(at, bytes)
+        } -> std::same_as<char*>;
+    sink.EndRow(at);
     sink.PutTemplate(bytes);
     sink.PutText(bytes);
 };
@@ -53,9 +62,27 @@ void FillRow(Sink& sink, std::span<const std::string_view> texts)
     std::size_t textBytes = 0;
     for (const std::string_view text : texts)
         textBytes += text.size();
-    sink.BeginRow(tpl::kRowOpening.size() + tpl::kRowClosing.size()
+    char* out = sink.BeginRow(tpl::kRowOpening.size() + tpl::kRowClosing.size()
             + texts.size() * (cell.before.size() + cell.after.size() + tpl::kAfterCell.size()),
         textBytes);
+    if (out != nullptr) {
+        // The whole row at once, with the place kept in a local rather than in the sink, which
+        // every copy would make the compiler read again.
+        const auto copy = [&out](std::string_view piece) {
+            std::memcpy(out, piece.data(), piece.size());
+            out += piece.size();
+        };
+        copy(tpl::kRowOpening);
+        for (const std::string_view text : texts) {
+            copy(cell.before);
+            out = Sink::PutTextAt(out, text);
+            copy(cell.after);
+            copy(tpl::kAfterCell);
+        }
+        copy(tpl::kRowClosing);
+        sink.EndRow(out);
+        return;
+    }
     sink.PutTemplate(tpl::kRowOpening);
     for (const std::string_view text : texts) {
         sink.PutTemplate(cell.before);
