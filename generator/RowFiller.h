@@ -5,7 +5,6 @@
 #include "PageTemplates.h"
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -22,12 +21,8 @@ namespace row_filler {
 template <class Sink>
 concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes, char* at)
 {
-    {
-        sink.BeginRow(size, size)
-        } -> std::same_as<char*>;
-    {
-        Sink::PutTextAt(at, bytes)
-        } -> std::same_as<char*>;
+    at = sink.BeginRow(size, size);
+    at = Sink::PutTextAt(at, bytes);
     sink.EndRow(at);
     sink.PutTemplate(bytes);
     sink.PutText(bytes);
