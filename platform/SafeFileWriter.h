@@ -1,12 +1,14 @@
 // SafeFileWriter: writes a file so that a failed write never destroys the file that was there.
 #pragma once
 
+#include "QuorvelExport.h"
+
 #include <string>
 #include <string_view>
 #include <system_error>
 
 /// Writes `bytes` to the descriptor `fd` completely, going on after partial writes and signals.
-[[nodiscard]] std::error_code WriteAll(int fd, std::string_view bytes);
+[[nodiscard]] QUORVEL_API std::error_code WriteAll(int fd, std::string_view bytes);
 
 /// A file written under a name, which replaces the old file only when it is complete.
 ///
@@ -16,7 +18,7 @@
 /// umask. A symbolic link is followed and stays a link. A name that is not a regular file (a
 /// device, a pipe), or a file in a folder where no temporary file can be made, is written in
 /// place. A folder is refused.
-class SafeFileWriter {
+class QUORVEL_API SafeFileWriter {
 public:
     /// Opens `name`, resolved against the current directory; see `GetError`.
     explicit SafeFileWriter(std::string_view name);
