@@ -6,3 +6,14 @@ quorvel_add_test(csv_table_test csv_table_test.cpp PageFixture.h LIBRARIES Quorv
 quorvel_add_test(cli_test cli_test.cpp PageFixture.h)
 target_compile_definitions(cli_test PRIVATE QUORVEL_PAGE="$<TARGET_FILE:quorvel-page>")
 add_dependencies(cli_test quorvel-page)
+
+# The manual pages render without a warning and document every option of --help; the bash
+# completion offers them, and file names and values where they belong.
+find_program(QUORVEL_BASH bash REQUIRED)
+find_program(QUORVEL_GROFF groff REQUIRED)
+add_test(NAME ManualPagesDocumentEveryOption
+  COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/manual_pages.sh $<TARGET_FILE:quorvel-page>
+          ${PROJECT_SOURCE_DIR}/cli/quorvel-page.1 ${PROJECT_SOURCE_DIR}/demo/quorvel-demo.1)
+add_test(NAME BashCompletionOffersOptionsFilesAndValues
+  COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/completion.sh ${PROJECT_SOURCE_DIR}/cli/quorvel-page.bash
+          $<TARGET_FILE:quorvel-page>)

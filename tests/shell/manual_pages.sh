@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The manual pages render without a single warning, and quorvel-page's page documents every
+# option that quorvel-page --help lists, each as an entry of its own.
+#   bash manual_pages.sh QUORVEL_PAGE PAGE.1 [PAGE.1...]
+# The first page is quorvel-page's.
+set -u -o pipefail
+program=${1:?usage: $0 QUORVEL_PAGE PAGE.1 [PAGE.1...]}
+shift
+failures=0
+fail() {
+    printf 'FAILED: %s\n' "$*"
+    failures=$((failures + 1))
+}
+
+for page in "$@"; do
+    # -ww: every warning; -z: no output but the warnings. UTF-8, as man renders it.
+    warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page"
+    [[ -z $warnings ]] && continue
+    fail "$page renders with warnings:"
+    printf '%s\n' "$warnings"
+done
+
+help=$("$program" --help) || fail "$program --help failed"
+# The option names from the help's option lines ("  -h,--help   Print ..."), long and short.
+mapfile -t options < <(grep -E '^ +-' <<<"$help" | sed -E 's/^ +([^ ]+).*/\1/' | tr ',' '\n' | sort -u)
+((${#options[@]} >= 10)) || fail "found only ${#options[@]} options in --help: ${options[*]}"
+
+# The tags of the option entries (the line after each .TP), with roff's "\-" as plain "-" and the
+# font changes gone, one option name a line.
+tags=$(awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }' "$1" | sed -E 's/\\-/-/g; s/\\f[BIRP]//g; s/^\.[A-Z]+ //' |
+    grep -oE -- '(^|[ ,"])--?[a-z][a-z-]*' | sed -E 's/^[ ,"]//' | sort -u)
+for option in "${options[@]}"; do
+    grep -qxF -- "$option" <<<"$tags" || fail "$1 has no entry for $option"
+done
+
+((failures == 0)) || exit 1
+echo "${#options[@]} options of --help, each documented; $# pages render cleanly"
