@@ -22,7 +22,8 @@ done
 
 help=$("$program" --help) || fail "$program --help failed"
 # The option names from the help's option lines ("  -h,--help   Print ..."), long and short.
-mapfile -t options < <(grep -E '^ +-' <<<"$help" | sed -E 's/^ +([^ ]+).*/\1/' | tr ',' '\n' | sort -u)
+mapfile -t options < <(grep -E '^ +-' <<<"$help" | sed -E 's/^ +([^ ]+).*/\1/' | tr ',' '\n' |
+    grep -E '^--?[a-zA-Z]' | sort -u)
 ((${#options[@]} >= 10)) || fail "found only ${#options[@]} options in --help: ${options[*]}"
 
 # The tags of the option entries (the line after each .TP), with roff's "\-" as plain "-" and the
