@@ -11,9 +11,12 @@ add_dependencies(cli_test quorvel-page)
 # completion offers them, and file names and values where they belong.
 find_program(QUORVEL_BASH bash REQUIRED)
 find_program(QUORVEL_GROFF groff REQUIRED)
-add_test(NAME ManualPagesDocumentEveryOption
-  COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/manual_pages.sh $<TARGET_FILE:quorvel-page>
+add_test(NAME ManualPagesRenderWithoutWarnings
+  COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/manual_pages.sh render
           ${PROJECT_SOURCE_DIR}/cli/quorvel-page.1 ${PROJECT_SOURCE_DIR}/demo/quorvel-demo.1)
+add_test(NAME ManualPageDocumentsEveryOption
+  COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/manual_pages.sh options $<TARGET_FILE:quorvel-page>
+          ${PROJECT_SOURCE_DIR}/cli/quorvel-page.1)
 add_test(NAME BashCompletionOffersOptionsFilesAndValues
   COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/completion.sh ${PROJECT_SOURCE_DIR}/cli/quorvel-page.bash
           $<TARGET_FILE:quorvel-page>)
