@@ -68,6 +68,34 @@ echo "demo: $(ratio "$demo_s" "$demo_cp") x cp (goal <= 1.5); peak $demo_mb MiB 
 echo "csv:  $(ratio "$csv_s" "$csv_cp") x cp (goal <= 2); peak $csv_mb MiB for a $(page_mb "$csv_bytes") MiB page" \
   "(goal <= $(awk -v b="$csv_bytes" 'BEGIN { printf "%.1f", 1.25 * b / 1048576 }') MiB + a few)"
 
+# The durable commit: the page is flushed before its rename and the folder after it, so the floor
+# on disk is a copy that flushes as well (dd conv=fsync); strace -T times the flushes themselves.
+echo
+echo "Durable commit, files in ${TMPDIR:-/tmp}:"
+echo
+echo '| run | wall s | peak MiB |'
+echo '| --- | --- | --- |'
+"$TOOL" --rows "$ROWS" --output "$WORK/durable.html"
+measure "quorvel-page --rows $ROWS" "$TOOL" --rows "$ROWS" --output "$WORK/durable-out.html"
+durable_s=$SECONDS_MEDIAN
+measure "dd conv=fsync of its page" dd if="$WORK/durable.html" of="$WORK/durable-dd.html" bs=1M conv=fsync status=none
+durable_dd=$SECONDS_MEDIAN
+measure "dd of its page, no flush" dd if="$WORK/durable.html" of="$WORK/durable-nf.html" bs=1M status=none
+durable_nf=$SECONDS_MEDIAN
+flush_s=n/a
+if command -v strace >/dev/null; then
+  : >"$WORK/fsync.report"
+  for ((i = 0; i < RUNS; i++)); do
+    strace -f -qq -T --seccomp-bpf -e trace=fsync,fdatasync -o "$WORK/fsync.trace" \
+      "$TOOL" --rows "$ROWS" --output "$WORK/durable-out.html"
+    awk -F'[<>]' '{ s += $(NF - 1) } END { printf "%.3f\n", s }' "$WORK/fsync.trace" >>"$WORK/fsync.report"
+  done
+  flush_s=$(median <"$WORK/fsync.report")
+fi
+echo
+echo "durable: $(ratio "$durable_s" "$durable_dd") x dd conv=fsync ($(ratio "$durable_s" "$durable_nf") x dd without);" \
+  "its flushes take $flush_s s of $durable_s s"
+
 if [[ $PEERS == 1 ]]; then
   echo
   echo "Peers (../shared/bench/peers.sh, ROWS=$ROWS):"

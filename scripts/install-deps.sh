@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A sets=(
   [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev"
-  [test]="libgtest-dev libgmock-dev tzdata xvfb xauth desktop-file-utils appstream groff-base bash-completion"
+  [test]="libgtest-dev libgmock-dev tzdata xvfb xauth desktop-file-utils appstream strace groff-base bash-completion"
   [demo]="xdg-utils"
   [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc"
   [browser]="chromium nodejs npm"
