@@ -35,26 +35,25 @@ public:
     explicit DocumentSink(CString& document)
         : m_document(document)
     { }
-    void BeginRow(std::size_t templateBytes, std::size_t textBytes)
+    char* BeginRow(std::size_t templateBytes, std::size_t textBytes)
     {
         const auto old = static_cast<std::size_t>(m_document.GetLength());
-        m_out = m_document.GetBufferSetLength(static_cast<CString::Index>(old + templateBytes + textBytes)) + old;
+        return m_document.GetBufferSetLength(static_cast<CString::Index>(old + templateBytes + textBytes)) + old;
     }
-    void PutTemplate(std::string_view piece)
-    {
-        std::memcpy(m_out, piece.data(), piece.size());
-        m_out += piece.size();
-    }
-    void PutText(std::string_view text)
+    void EndRow(char*) { }
+    static char* PutTextAt(char* out, std::string_view text)
     {
         if (text.empty())
-            return;  // a missing text is a view without data, which memcpy must not be given
-        PutTemplate(text);
+            return out;  // a missing text is a view without data, which memcpy must not be given
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
     }
+    // Never used: every row goes in at once.
+    void PutTemplate(std::string_view piece) { m_document += piece; }
+    void PutText(std::string_view text) { m_document += text; }
 
 private:
     CString& m_document;
-    char* m_out = nullptr;
 };
 
 }  // namespace
@@ -71,7 +70,7 @@ int Quorvel::AddHeadlineRow(int count, std::span<const std::string_view> titles)
     m_strDocument += tpl::kHeadEnd;
     m_nColumns = count;
     DocumentSink sink(m_strDocument);
-    row_filler::FillRow(sink, tpl::kHeadlineCellParts, texts.Texts());
+    row_filler::FillRow<tpl::kHeadlineCellParts>(sink, texts.Texts());
     return static_cast<int>(cells);
 }
 
@@ -82,7 +81,7 @@ int Quorvel::AddCellRow(std::span<const std::string_view> texts)
     const std::size_t cells = m_nColumns > 0 ? static_cast<std::size_t>(m_nColumns) : 0;
     const row_filler::RowTexts final(texts, cells, true, m_strDocument);
     DocumentSink sink(m_strDocument);
-    row_filler::FillRow(sink, tpl::kContentCellParts, final.Texts());
+    row_filler::FillRow<tpl::kContentCellParts>(sink, final.Texts());
     return static_cast<int>(cells);
 }
 

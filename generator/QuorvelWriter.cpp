@@ -62,8 +62,11 @@ struct QuorvelWriter::State {
     }
 };
 
+// The texts are taken as Quorvel takes them.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 QuorvelWriter::QuorvelWriter(CString title, CString author, CString caption, CString scrollText, CString link,
     CString linkText, CString bkColor, CString textColor, const Quorvel::Clock& clock)
+    // NOLINTEND(performance-unnecessary-value-param)
     : m_state(std::make_unique<State>())
 {
     State& s = *m_state;
@@ -119,7 +122,7 @@ int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> t
     page_parts::FillHead(head, {s.title, s.author, s.caption, s.bkColor, s.textColor, s.marquee});
     s.buffer.PutText(head);
     s.buffer.PutTemplate(tpl::kHeadEnd);
-    row_filler::FillRow(s.buffer, tpl::kHeadlineCellParts, texts.Texts());
+    row_filler::FillRow<tpl::kHeadlineCellParts>(s.buffer, texts.Texts());
     s.headerWritten = true;
     s.columns = count;
     return s.Check() ? static_cast<int>(cells) : 0;
@@ -132,7 +135,7 @@ int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
         return 0;
     const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
     const row_filler::RowTexts final(texts, cells, s.mailLinks, {});
-    row_filler::FillRow(s.buffer, tpl::kContentCellParts, final.Texts());
+    row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final.Texts());
     return s.Check() ? static_cast<int>(cells) : 0;
 }
 

@@ -4,8 +4,9 @@
 #include "CString.h"
 #include "PageTemplates.h"
 
-#include <concepts>
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -14,11 +15,15 @@
 namespace row_filler {
 
 /// Where a row goes. `BeginRow` is told the size of the row's template bytes (ASCII) and of its
-/// texts (UTF-8) before any of them is put, so that a sink can make room once per row.
+/// texts (UTF-8) before any of them is put. It returns where the whole row goes in at once, with
+/// texts put by `PutTextAt` (which returns their end) and the end told to `EndRow`; or null when
+/// the row must go piece by piece, through `PutTemplate` and `PutText`.
 template <class Sink>
-concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes)
+concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes, char* at)
 {
-    sink.BeginRow(size, size);
+    at = sink.BeginRow(size, size);
+    at = Sink::PutTextAt(at, bytes);
+    sink.EndRow(at);
     sink.PutTemplate(bytes);
     sink.PutText(bytes);
 };
@@ -33,25 +38,46 @@ public:
     [[nodiscard]] std::span<const std::string_view> Texts() const { return m_texts; }
 
 private:
-    std::string_view m_small[8];
+    // Made only for a row that needs them: most rows use their texts as given.
+    std::optional<std::array<std::string_view, 8>> m_small;
     std::optional<std::vector<std::string_view>> m_large;
     std::vector<CString> m_owned;
-    std::span<std::string_view> m_texts;
+    std::span<const std::string_view> m_texts;
 };
 
 /// Puts "\n<tr>\n", each cell as the template's part before its placeholder, the text, the part
 /// after it and "\n", then "\n</tr>\n": what filling a fresh copy of the cell template for each
 /// text gives, since it holds its placeholder once and inserted text is not scanned again.
-template <RowSink Sink>
-void FillRow(Sink& sink, const page_templates::CellTemplate& cell, std::span<const std::string_view> texts)
+/// The cell template is a template argument, so that every template piece has a size known to
+/// the compiler and is copied without a call.
+template <const page_templates::CellTemplate& cell, RowSink Sink>
+void FillRow(Sink& sink, std::span<const std::string_view> texts)
 {
     namespace tpl = page_templates;
     std::size_t textBytes = 0;
     for (const std::string_view text : texts)
         textBytes += text.size();
-    sink.BeginRow(tpl::kRowOpening.size() + tpl::kRowClosing.size()
+    char* out = sink.BeginRow(tpl::kRowOpening.size() + tpl::kRowClosing.size()
             + texts.size() * (cell.before.size() + cell.after.size() + tpl::kAfterCell.size()),
         textBytes);
+    if (out != nullptr) {
+        // The whole row at once, with the place kept in a local rather than in the sink, which
+        // every copy would make the compiler read again.
+        const auto copy = [&out](std::string_view piece) {
+            std::memcpy(out, piece.data(), piece.size());
+            out += piece.size();
+        };
+        copy(tpl::kRowOpening);
+        for (const std::string_view text : texts) {
+            copy(cell.before);
+            out = Sink::PutTextAt(out, text);
+            copy(cell.after);
+            copy(tpl::kAfterCell);
+        }
+        copy(tpl::kRowClosing);
+        sink.EndRow(out);
+        return;
+    }
     sink.PutTemplate(tpl::kRowOpening);
     for (const std::string_view text : texts) {
         sink.PutTemplate(cell.before);

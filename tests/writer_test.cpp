@@ -1,3 +1,4 @@
+#include "Latin1Encoding.h"
 #include "PageFixture.h"
 #include "QuorvelWriter.h"
 #include "StreamBuffer.h"
@@ -190,6 +191,7 @@ TEST(WriterAgainstQuorvel, SameBytesForGeneratedCallSequences)
         {"pages of many buffers", 6, 6000, 6, 0},
         {"texts near a quarter of the buffer", 12, 12, 3, kBuffer / 4 + 64},
         {"texts longer than the buffer", 6, 6, 3, kBuffer + 64},
+        {"texts past the encoder's window", 2, 3, 2, latin1::kWindow + 64},
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
@@ -419,4 +421,22 @@ TEST_F(WriteFailure, LeavesNothingCommitted)
         EXPECT_EQ(ReadFile(name), "old");
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
     }
+}
+
+TEST_F(WriteFailure, CommitThatCannotReplaceTheTargetLeavesItAsItIs)
+{
+    TempFolder folder;
+    const auto name = folder / "page.html";
+    QuorvelWriter writer = SmallWriter();
+    ASSERT_TRUE(writer.Open(name.string()));
+    writer.AddHeadlineRow(1, "H");
+    ASSERT_TRUE(writer.Finish());
+    // A folder with something in it has taken the name meanwhile: no file can replace it.
+    std::filesystem::create_directory(name);
+    WriteFile(name / "kept", "kept");
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_TRUE(writer.GetLastWriteError());
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(ReadFile(name / "kept"), "kept");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
 }
