@@ -5,14 +5,17 @@
 #include "Diagnostics.h"
 #include "ExitStatus.h"
 #include "HtmlEscape.h"
+#include "PageOutput.h"
+#include "PageSet.h"
 #include "ProgressLine.h"
-#include "ShellOpen.h"
-#include "SystemMemory.h"
+#include "SafeFileWriter.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,8 +27,6 @@ constexpr std::size_t kChunkSize = 256 * 1024;
 // Work this large shows progress on a terminal.
 constexpr std::uint64_t kLargeInput = 8 * 1024 * 1024;
 constexpr std::uint64_t kManyRows = 200000;
-// Left for the reader, the escaping and the rest of the program besides the page.
-constexpr std::uint64_t kMemoryReserve = 16 * 1024 * 1024;
 
 std::string Quoted(std::string_view text)
 {
@@ -51,8 +52,10 @@ public:
             return;
         }
         struct stat info { };
-        if (fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode))
+        if (fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
             m_size = static_cast<std::uint64_t>(info.st_size);
+            m_regular = true;
+        }
     }
     ~Input()
     {
@@ -63,6 +66,26 @@ public:
     Input& operator=(const Input&) = delete;
 
     [[nodiscard]] int GetError() const { return m_error; }
+    /// True for a regular file, which can be read again from its start.
+    [[nodiscard]] bool IsRegularFile() const { return m_regular; }
+    /// Goes back to the start of a regular file for another reading; false (see GetError) when
+    /// that failed.
+    bool Rewind()
+    {
+        if (lseek(m_fd, 0, SEEK_SET) == 0)
+            return true;
+        m_error = errno;
+        return false;
+    }
+    /// Reads from now on from `fd`, from its start, and closes it at the end.
+    void ReadFrom(int fd)
+    {
+        if (m_owned)
+            close(m_fd);
+        m_fd = fd;
+        m_owned = true;
+        m_regular = true;
+    }
     /// The size of a regular file; 0 for a pipe or terminal, whose size is not known.
     [[nodiscard]] std::uint64_t GetSize() const { return m_size; }
     /// Reads up to `size` bytes; 0 at the end, -1 on an error (see GetError).
@@ -83,17 +106,101 @@ private:
     bool m_owned;
     int m_error = 0;
     std::uint64_t m_size = 0;
+    bool m_regular = false;
 };
 
 void ShowProgress(
-    ProgressLine& progress, const std::string& name, std::uint64_t size, std::uint64_t read, std::uint64_t rows)
+    ProgressLine& progress, std::string_view doing, std::uint64_t size, std::uint64_t read, std::uint64_t rows)
 {
     if (!(size > kLargeInput || read > kLargeInput || rows > kManyRows) || !progress.IsDue())
         return;
-    std::string text = "reading " + name + ": " + std::to_string(rows) + " rows";
+    std::string text = std::string(doing) + ": " + std::to_string(rows) + " rows";
     if (size != 0)
         text += ", " + std::to_string(read * 100 / size) + "%";
     progress.Show(text);
+}
+
+// The records of the input go to `sink`; the same reader reads for counting and for writing.
+CsvReader MakeReader(CsvReader::Sink sink)
+{
+    return CsvReader(std::move(sink));
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// A file without a name in `folder`, gone once it is closed; -1 with errno set when none can be made.
+int UnnamedFile(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    std::string name = folder + "/.quorvel-spool-XXXXXX";
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        unlink(name.c_str());
+    return named;
+}
+
+// The data rows of the input, counted before any page is written, so that every page can say
+// how many pages there are. A regular file is then read again from its start; a pipe can be
+// read only once, so its bytes are kept in a file without a name beside the output (or in the
+// temporary folder), which is then read instead and is gone when the program ends. Bad input is
+// not judged here: the writing pass reports it with its line.
+std::optional<std::uint64_t> CountDataRows(
+    Input& input, const PageOptions& options, const std::string& inputName, ProgressLine& progress)
+{
+    int spool = -1;
+    if (!input.IsRegularFile()) {
+        spool = UnnamedFile(FolderOf(*options.output));
+        if (spool < 0) {
+            const char* temporary = std::getenv("TMPDIR");
+            spool = UnnamedFile(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp");
+        }
+        if (spool < 0) {
+            Report("Could not keep " + inputName + " to read it twice for paging: " + ErrorText(errno));
+            return std::nullopt;
+        }
+    }
+    const auto give_up = [&](const std::string& message) {
+        progress.Clear();
+        Report(message);
+        if (spool >= 0)
+            close(spool);
+        return std::nullopt;
+    };
+    CsvReader reader = MakeReader([](CsvReader::Record, std::uint64_t) { return true; });
+    const auto buffer = std::make_unique<char[]>(kChunkSize);
+    std::uint64_t bytesRead = 0;
+    for (;;) {
+        const ssize_t got = input.Read(buffer.get(), kChunkSize);
+        if (got < 0)
+            return give_up("Could not read " + Quoted(*options.csv) + ": " + ErrorText(input.GetError()));
+        if (got == 0)
+            break;
+        const std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
+        if (spool >= 0) {
+            if (const std::error_code error = WriteAll(spool, chunk))
+                return give_up("Could not keep " + inputName + " to read it twice for paging: " + error.message());
+        }
+        bytesRead += chunk.size();
+        reader.Feed(chunk);
+        ShowProgress(
+            progress, "counting the rows of " + inputName, input.GetSize(), bytesRead, reader.GetRecordCount());
+    }
+    static_cast<void>(reader.Finish());
+    if (spool >= 0) {
+        if (lseek(spool, 0, SEEK_SET) != 0)
+            return give_up("Could not keep " + inputName + " to read it twice for paging: " + ErrorText(errno));
+        input.ReadFrom(spool);
+    } else if (!input.Rewind()) {
+        return give_up("Could not read " + Quoted(*options.csv) + ": " + ErrorText(input.GetError()));
+    }
+    const std::uint64_t records = reader.GetRecordCount();
+    return records > 0 ? records - 1 : 0;  // the first record is the header
 }
 
 }  // namespace
@@ -119,14 +226,31 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
     };
     const std::string& link = options.link.value_or("");
     ProgressLine progress;
+    const std::string writing = "writing " + (outputPath == "-" ? std::string("to standard output") : outputPath);
     try {
-        Quorvel page(text(options.title.value_or(inputName)), text(options.author.value_or("")),
-            text(options.caption.value_or(inputName)), text(options.banner.value_or("")), text(link),
-            text(options.linkText.value_or(link)), text(options.background), text(options.textColor), clock);
+        std::uint64_t expectedRows = 0;
+        if (options.rowsPerPage != 0) {
+            const std::optional<std::uint64_t> counted = CountDataRows(input, options, inputName, progress);
+            if (!counted)
+                return kExitUsageError;
+            expectedRows = *counted;
+        }
+        PageSet pages(outputPath,
+            {text(options.title.value_or(inputName)), text(options.author.value_or("")),
+                text(options.caption.value_or(inputName)), text(options.banner.value_or("")), text(link),
+                text(options.linkText.value_or(link)), text(options.background), text(options.textColor)},
+            clock(), options.rowsPerPage, expectedRows);
 
-        const std::uint64_t available = AvailableMemory();
-        CsvTable table(page, inputName, options.html, available > kMemoryReserve ? available - kMemoryReserve : 0);
-        CsvReader reader([&table](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); });
+        CsvTable table(pages, inputName, options.html);
+        bool changed = false;
+        CsvReader reader = MakeReader([&](CsvReader::Record fields, std::uint64_t line) {
+            // A file that grew or shrank between the two readings would get links that lead astray.
+            if (pages.IsPaged() && table.HasHeader() && table.GetDataRows() == expectedRows) {
+                changed = true;
+                return false;
+            }
+            return table.Add(fields, line);
+        });
 
         const auto buffer = std::make_unique<char[]>(kChunkSize);
         std::uint64_t bytesRead = 0;
@@ -151,7 +275,7 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 break;
             }
             carriedSpecial = special && reader.IsInsideRecord();
-            ShowProgress(progress, inputName, input.GetSize(), bytesRead, table.GetDataRows());
+            ShowProgress(progress, writing, input.GetSize(), bytesRead, table.GetDataRows());
         }
         table.SetMayNeedEscaping(carriedSpecial);
         if (complete && !reader.Finish() && reader.GetUnclosedQuoteLine() != 0) {
@@ -165,32 +289,22 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             Report(table.GetError() + "; nothing was written");
             return kExitUsageError;
         }
+        if (changed || (pages.IsPaged() && table.GetDataRows() != expectedRows)) {
+            progress.Clear();
+            Report(inputName + " changed while it was read; nothing was written");
+            return kExitUsageError;
+        }
         if (!table.HasHeader()) {
             Report(inputName + " is empty: the first line must hold the column titles");
             return kExitUsageError;
         }
 
         if (progress.IsTerminal() && (bytesRead > kLargeInput || table.GetDataRows() > kManyRows))
-            progress.Show("writing " + (outputPath == "-" ? std::string("to standard output") : outputPath));
-        const bool written = outputPath == "-" ? page.WriteToDescriptor(1) : page.WriteToFile(outputPath);
-        progress.Clear();
-        if (!written) {
-            Report("Could not write " + Quoted(outputPath) + ": " + page.GetLastWriteError().message());
-            return kExitWriteFailed;
-        }
+            progress.Show(writing);
+        return CompletePages(pages, options.open, progress);
     } catch (const std::bad_alloc&) {
         progress.Clear();
-        Report("The page is too large for this machine: memory ran out while it was built; nothing was written");
+        Report("Memory ran out while the page was made; nothing was written");
         return kExitUsageError;
     }
-
-    if (options.open) {
-        if (const std::error_code error = ShellOpen(outputPath)) {
-            std::error_code ignored;
-            Report("The page was written to " + Quoted(std::filesystem::absolute(outputPath, ignored).string())
-                + " but could not be opened: " + error.message());
-            return kExitWriteFailed;
-        }
-    }
-    return kExitSuccess;
 }
