@@ -232,9 +232,8 @@ std::string ReadAvailable(int fd)
 // Writes the page through a pipe and returns the bytes that came out at the other end.
 std::string WriteThroughPipe(Quorvel& page)
 {
-    // The conversion turns at most 3 bytes into 8 ("&#65535;"), so this bounds the bytes written.
-    const std::size_t most
-        = 3 * static_cast<std::size_t>(page.GetDocument().GetLength() + page.GetFooter().GetLength());
+    const std::size_t most = latin1::kMostBytesPerByte
+        * static_cast<std::size_t>(page.GetDocument().GetLength() + page.GetFooter().GetLength());
     const Pipe& shared = SharedPipe();
     bool written = false;
     std::string received;

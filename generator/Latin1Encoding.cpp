@@ -82,6 +82,8 @@ std::size_t FindNonAscii(std::string_view text, std::size_t from)
     return i;
 }
 
+constexpr std::string_view kReplacementCharacter = "&#65533;";
+
 // Walks the text, handing `out` runs that pass unchanged and the bytes that replace a sequence.
 template <class Out> void Encode(std::string_view text, Out& out)
 {
@@ -101,7 +103,9 @@ template <class Out> void Encode(std::string_view text, Out& out)
         from = at;
         if (at == window.size())
             continue;
-        if (codePoint <= 0xFF) {
+        if (codePoint >= 0x80 && codePoint <= 0x9F) {
+            out.Replaced(kReplacementCharacter);
+        } else if (codePoint <= 0xFF) {
             const char single = static_cast<char>(codePoint);
             out.Replaced({&single, 1});
         } else {
@@ -115,6 +119,28 @@ template <class Out> void Encode(std::string_view text, Out& out)
         from = at + length;
     }
 }
+
+struct MemoryOut {
+    char* end;
+    void Unchanged(std::string_view run) { Replaced(run); }
+    void Replaced(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return;  // an empty run may be a view without data
+        std::memcpy(end, bytes.data(), bytes.size());
+        end += bytes.size();
+    }
+};
+
+struct PiecesOut {
+    Output& out;
+    void Unchanged(std::string_view run)
+    {
+        if (!run.empty())
+            out.Put(run);
+    }
+    void Replaced(std::string_view bytes) { out.Put(bytes); }
+};
 
 struct StringOut {
     std::string result;
@@ -187,6 +213,19 @@ std::string Convert(std::string_view utf8)
     StringOut out;
     Encode(utf8, out);
     return std::move(out.result);
+}
+
+char* ConvertInto(char* out, std::string_view utf8)
+{
+    MemoryOut memory{out};
+    Encode(utf8, memory);
+    return memory.end;
+}
+
+void Convert(std::string_view utf8, Output& out)
+{
+    PiecesOut pieces{out};
+    Encode(utf8, pieces);
 }
 
 }  // namespace latin1

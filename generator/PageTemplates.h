@@ -1,6 +1,7 @@
 // The built-in templates and fixed texts of the page, byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace page_templates {
@@ -87,6 +88,30 @@ inline constexpr std::string_view kLink = "#LINK#";
 inline constexpr std::string_view kLinkText = "#LINKTEXT#";
 inline constexpr std::string_view kTime = "#TIME#";
 
+// One cell of a row as the row template holds it, from `open` to `close`.
+constexpr std::string_view CellOf(std::string_view row, std::string_view open, std::string_view close)
+{
+    const std::size_t start = row.find(open);
+    return row.substr(start, row.find(close, start) + close.size() - start);
+}
+inline constexpr std::string_view kHeadlineCell = CellOf(kRow, "<th valign", "</th>");
+inline constexpr std::string_view kContentCell = CellOf(kRow, "<td valign", "</td>");
+
+/// A cell template split at its placeholder: a cell is the part before it, the text, the part after it.
+struct CellTemplate {
+    std::string_view before;
+    std::string_view after;
+};
+constexpr CellTemplate SplitAt(std::string_view cell, std::string_view placeholder)
+{
+    const std::size_t at = cell.find(placeholder);
+    return {cell.substr(0, at), cell.substr(at + placeholder.size())};
+}
+inline constexpr CellTemplate kHeadlineCellParts = SplitAt(kHeadlineCell, kHeadline);
+inline constexpr CellTemplate kContentCellParts = SplitAt(kContentCell, kCellContent);
+
 static_assert(kHead.size() == 560 && kBanner.size() == 457 && kRow.size() == 272 && kFooter.size() == 171);
+static_assert(kHeadlineCellParts.before.size() == 58 && kHeadlineCellParts.after.size() == 15);
+static_assert(kContentCellParts.before.size() == 53 && kContentCellParts.after.size() == 9);
 
 }  // namespace page_templates

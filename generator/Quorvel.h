@@ -108,14 +108,6 @@ public:
     [[nodiscard]] const CString& GetFooter() const { return m_strFooter; }
 
 private:
-    void LoadHeadTemplate();
-    void BuildMarquee();
-    void LoadRowTemplate();
-    void BuildFooter(const Clock& clock);
-    void ExtractHeadlineCell();
-    void ExtractContentCell();
-    void FillHead();
-
     CString m_strScrollText;
     CString m_strDocument;
     CString m_strTitle;
@@ -127,15 +119,7 @@ private:
     CString m_strLinkText;
     CString m_strMarquee;
     CString m_strHead;
-    CString m_strHeadlineCell;
-    CString m_strRowTemplate;
-    CString m_strContentCell;
     CString m_strFooter;
     int m_nColumns = 0;
-
-    // Where each cell template holds its placeholder, found once, so that a cell is appended as
-    // the part before it, the text, and the part after it.
-    std::size_t m_nHeadlinePlaceholderAt = 0;
-    std::size_t m_nContentPlaceholderAt = 0;
     std::error_code m_lastWriteError;
 };

@@ -387,7 +387,11 @@ TEST(Encoding, WritesLatin1AndCharacterReferences)
          "e",
             "Gr\xFC\xDF"
             "e"},
-        {"\xC2\x80 \xC3\xBF", "\x80 \xFF"},
+        {"\xC2\xA0 \xC3\xBF", "\xA0 \xFF"},
+        // The C1 controls, which a browser would show as the Windows-1252 letters on their bytes.
+        {"\xC2\x80", "&#65533;"},
+        {"\xC2\x85", "&#65533;"},
+        {"\xC2\x9F", "&#65533;"},
         {"\xE2\x82\xAC", "&#8364;"},
         {"\xC4\x80", "&#256;"},
         {"\xEF\xBF\xBF", "&#65535;"},
@@ -401,6 +405,7 @@ TEST(Encoding, WritesLatin1AndCharacterReferences)
         {"\xF5\x80\x80\x80", "\xF5\x80\x80\x80"},
         {"\xFF", "\xFF"},
         {"\x80\xC3", "\x80\xC3"},
+        {"\x85 \x9F", "\x85 \x9F"},
         {"\xC3"
          "A\xC3\xA9",
             "\xC3"

@@ -1,0 +1,172 @@
+#include "QuorvelWriter.h"
+
+#include "PageParts.h"
+#include "PageTemplates.h"
+#include "RowFiller.h"
+#include "SafeFileWriter.h"
+#include "StreamBuffer.h"
+
+namespace tpl = page_templates;
+
+struct QuorvelWriter::State {
+    enum class Stage { Closed, Open, Finished, Committed };
+
+    CString title, author, caption, bkColor, textColor, marquee, footer;
+    StreamBuffer buffer;
+    std::unique_ptr<SafeFileWriter> file;  // none when writing to a caller's descriptor
+    Stage stage = Stage::Closed;
+    bool headerWritten = false;
+    bool mailLinks = true;
+    int columns = 0;
+    std::error_code error;
+
+    // Records the first failure; a file's temporary file goes at once, since it can no longer
+    // become the page.
+    bool Fail(std::error_code why)
+    {
+        if (!error)
+            error = why;
+        file.reset();
+        return false;
+    }
+    // Whether bytes may go to the output now; a row with no output open is a failure of its own,
+    // so that its rows are not lost without a word.
+    bool MayWrite()
+    {
+        if (error)
+            return false;
+        if (stage != Stage::Open)
+            return Fail(std::make_error_code(std::errc::bad_file_descriptor));
+        return true;
+    }
+    bool MayOpen()
+    {
+        if (error)
+            return false;
+        if (stage != Stage::Closed)
+            return Fail(std::make_error_code(std::errc::device_or_resource_busy));
+        return true;
+    }
+    bool StartOutput(int fd)
+    {
+        buffer.SetDescriptor(fd);
+        stage = Stage::Open;
+        return true;
+    }
+    // Takes up a failure of the buffer's last write.
+    bool Check()
+    {
+        if (buffer.GetError())
+            return Fail(buffer.GetError());
+        return !error;
+    }
+};
+
+QuorvelWriter::QuorvelWriter(CString title, CString author, CString caption, CString scrollText, CString link,
+    CString linkText, CString bkColor, CString textColor, const Quorvel::Clock& clock)
+    : m_state(std::make_unique<State>())
+{
+    State& s = *m_state;
+    s.title = std::move(title);
+    s.author = std::move(author);
+    s.caption = std::move(caption);
+    s.bkColor = std::move(bkColor);
+    s.textColor = std::move(textColor);
+    s.marquee = page_parts::BuildBanner(scrollText);
+    s.footer = page_parts::BuildFooter(link, linkText, clock());
+}
+
+QuorvelWriter::~QuorvelWriter() = default;
+QuorvelWriter::QuorvelWriter(QuorvelWriter&&) noexcept = default;
+QuorvelWriter& QuorvelWriter::operator=(QuorvelWriter&&) noexcept = default;
+
+bool QuorvelWriter::Open(std::string_view fileName)
+{
+    State& s = *m_state;
+    if (!s.MayOpen())
+        return false;
+    auto file = std::make_unique<SafeFileWriter>(fileName);
+    if (file->GetError())
+        return s.Fail(file->GetError());
+    const int fd = file->GetDescriptor();
+    s.file = std::move(file);
+    return s.StartOutput(fd);
+}
+
+bool QuorvelWriter::OpenDescriptor(int fd)
+{
+    State& s = *m_state;
+    if (!s.MayOpen())
+        return false;
+    if (fd < 0)
+        return s.Fail(std::make_error_code(std::errc::bad_file_descriptor));
+    return s.StartOutput(fd);
+}
+
+void QuorvelWriter::SetMailLinks(bool mailLinks)
+{
+    m_state->mailLinks = mailLinks;
+}
+
+int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> titles)
+{
+    State& s = *m_state;
+    if (s.headerWritten || !s.MayWrite())
+        return 0;
+    const std::size_t cells = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const row_filler::RowTexts texts(titles, cells, false, {});
+    CString head(tpl::kHead);
+    page_parts::FillHead(head, {s.title, s.author, s.caption, s.bkColor, s.textColor, s.marquee});
+    s.buffer.PutText(head);
+    s.buffer.PutTemplate(tpl::kHeadEnd);
+    row_filler::FillRow(s.buffer, tpl::kHeadlineCellParts, texts.Texts());
+    s.headerWritten = true;
+    s.columns = count;
+    return s.Check() ? static_cast<int>(cells) : 0;
+}
+
+int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
+{
+    State& s = *m_state;
+    if (s.columns == 0 || !s.MayWrite())
+        return 0;
+    const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
+    const row_filler::RowTexts final(texts, cells, s.mailLinks, {});
+    row_filler::FillRow(s.buffer, tpl::kContentCellParts, final.Texts());
+    return s.Check() ? static_cast<int>(cells) : 0;
+}
+
+bool QuorvelWriter::Finish()
+{
+    State& s = *m_state;
+    if (s.stage == State::Stage::Finished || s.stage == State::Stage::Committed)
+        return !s.error;
+    if (!s.MayWrite())
+        return false;
+    s.buffer.PutText(s.footer);
+    s.buffer.Flush();
+    if (!s.Check())
+        return false;
+    if (s.file && !s.file->Prepare())
+        return s.Fail(s.file->GetError());
+    s.stage = State::Stage::Finished;
+    return true;
+}
+
+bool QuorvelWriter::Commit()
+{
+    State& s = *m_state;
+    if (s.stage == State::Stage::Committed)
+        return !s.error;
+    if (!Finish())
+        return false;
+    if (s.file && !s.file->Commit())
+        return s.Fail(s.file->GetError());
+    s.stage = State::Stage::Committed;
+    return true;
+}
+
+std::error_code QuorvelWriter::GetLastWriteError() const
+{
+    return m_state->error;
+}

@@ -1,0 +1,126 @@
+// QuorvelWriter: writes a table page as its rows come, in memory that does not grow with the table.
+#pragma once
+
+#include "CString.h"
+#include "Quorvel.h"
+#include "QuorvelExport.h"
+
+#include <concepts>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+/// The streaming page writer: the same page as `Quorvel` makes, byte for byte, for the same texts
+/// and calls (the same templates, fills, mail links and encoding), but written out as the rows
+/// come instead of held. Only a buffer of a few hundred KiB is kept, reused for the whole page, so
+/// a page of any size takes the same small memory.
+///
+/// Open the output first (`Open` or `OpenDescriptor`), then give the header row and the data
+/// rows, then `Commit`. A file is written safely, as `Quorvel::WriteToFile` writes it: into a
+/// temporary file beside it, which replaces the old file only at `Commit`, so a failure at any
+/// point leaves the old file untouched.
+///
+///     QuorvelWriter page("Prices", "Shop", "Our prices", "", "https://example.org/", "Home",
+///                        "#FFFFFF", "#000000");
+///     if (page.Open("prices.html")) {
+///         page.AddHeadlineRow(2, "Item", "Price");
+///         for (const Item& item : items)
+///             page.AddCellRow(item.name, item.price);
+///     }
+///     if (!page.Commit())
+///         std::fprintf(stderr, "%s\n", page.GetLastWriteError().message().c_str());
+///
+/// Differences from `Quorvel`, which a stream cannot undo: the header row is given once (a second
+/// `AddHeadlineRow` is refused, see there), the footer is written once, by `Finish`, and the page
+/// is never held, so there is no `GetDocument`. Any failure (of opening, writing or committing, or
+/// a row given while no output is open) makes every later call a no-op that returns false or 0,
+/// and nothing is committed; `GetLastWriteError` says why.
+class QUORVEL_API QuorvelWriter {
+public:
+    /// Takes the page's texts, as `Quorvel`'s constructor does: an empty `scrollText` means no
+    /// banner, an empty `link` no link paragraph. The time stamp of the credit line is taken here,
+    /// once, from `clock`.
+    QuorvelWriter(CString title, CString author, CString caption, CString scrollText, CString link, CString linkText,
+        CString bkColor, CString textColor, const Quorvel::Clock& clock = &COleDateTime::GetCurrentTime);
+    /// Abandons a page that was not committed: a file's temporary file is removed and the old
+    /// file stays as it was.
+    ~QuorvelWriter();
+
+    QuorvelWriter(const QuorvelWriter&) = delete;
+    QuorvelWriter& operator=(const QuorvelWriter&) = delete;
+    /// A moved-from writer may only be destroyed or assigned to.
+    QuorvelWriter(QuorvelWriter&&) noexcept;
+    QuorvelWriter& operator=(QuorvelWriter&&) noexcept;
+
+    /// Starts the page in a temporary file beside `fileName` (resolved against the current
+    /// directory), which `Commit` puts in its place; see `SafeFileWriter`. False when it cannot
+    /// be made, or when an output is already open.
+    [[nodiscard]] bool Open(std::string_view fileName);
+    /// Starts the page on the open descriptor `fd`, e.g. 1 for standard output, which stays
+    /// open and the caller's. False when an output is already open.
+    [[nodiscard]] bool OpenDescriptor(int fd);
+
+    /// By default a cell text in angle brackets becomes a mail link, as in `Quorvel`; with false,
+    /// cell texts go into the page exactly as given (for a caller that makes its own links).
+    /// Applies to the rows that follow.
+    void SetMailLinks(bool mailLinks);
+
+    /// Writes the filled head and the header row of `count` cells, titled `first` and then
+    /// `further`, in column order; the count becomes the column count, whatever its value, and
+    /// titles beyond it are not read, missing ones are empty. Returns the number of header cells:
+    /// `count` when positive, else 0.
+    ///
+    /// The header row is given once. A second call cannot start the page again, since its head is
+    /// already written: it writes nothing, leaves the column count as it is, and returns 0.
+    template <class... Texts>
+    requires(std::convertible_to<const Texts&, std::string_view>&&...) int AddHeadlineRow(
+        int count, const CString& first, const Texts&... further)
+    {
+        const std::string_view texts[] = {first.View(), std::string_view(further)...};
+        return AddHeadlineRow(count, std::span<const std::string_view>(texts));
+    }
+    /// The same with the titles in a list, for columns known only at run time.
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles);
+    int AddHeadlineRow(int count, std::initializer_list<std::string_view> titles)
+    {
+        return AddHeadlineRow(count, std::span<const std::string_view>(titles.begin(), titles.size()));
+    }
+
+    /// Writes a data row of as many cells as the column count, from `first` and then `further`;
+    /// texts beyond the count are not read, missing ones are empty. With mail links on (the
+    /// default), a cell text in angle brackets becomes a mail link (`Quorvel::MakeMailLink`).
+    /// Writes nothing before a header row, as `Quorvel` appends nothing then. Returns the number
+    /// of data cells: the column count when positive, else 0.
+    template <class... Texts>
+    requires(std::convertible_to<const Texts&, std::string_view>&&...) int AddCellRow(
+        const CString& first, const Texts&... further)
+    {
+        const std::string_view texts[] = {first.View(), std::string_view(further)...};
+        return AddCellRow(std::span<const std::string_view>(texts));
+    }
+    /// The same with the cell texts in a list.
+    int AddCellRow(std::span<const std::string_view> texts);
+    int AddCellRow(std::initializer_list<std::string_view> texts)
+    {
+        return AddCellRow(std::span<const std::string_view>(texts.begin(), texts.size()));
+    }
+
+    /// Completes the page: writes the footer and everything still buffered, and completes a
+    /// file without yet putting it in place (`SafeFileWriter::Prepare`), so that a set of pages
+    /// can be completed one after another before any of them replaces its old file. A page with
+    /// no header row holds the footer alone, as `Quorvel`'s does. True when the whole page was
+    /// written; a second call only repeats the answer.
+    [[nodiscard]] bool Finish();
+    /// Finishes the page if `Finish` has not, and puts a file in place of the old one. True when
+    /// the page is complete and, for a file, in place; a second call only repeats the answer.
+    [[nodiscard]] bool Commit();
+
+    /// Why the writer failed; empty while all is well.
+    [[nodiscard]] std::error_code GetLastWriteError() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

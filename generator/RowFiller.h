@@ -1,0 +1,65 @@
+// The filling of a table row, written once for both page writers against a small sink interface.
+#pragma once
+
+#include "CString.h"
+#include "PageTemplates.h"
+
+#include <concepts>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace row_filler {
+
+/// Where a row goes. `BeginRow` is told the size of the row's template bytes (ASCII) and of its
+/// texts (UTF-8) before any of them is put, so that a sink can make room once per row.
+template <class Sink>
+concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes)
+{
+    sink.BeginRow(size, size);
+    sink.PutTemplate(bytes);
+    sink.PutText(bytes);
+};
+
+/// The final texts of one row's `cells` cells from the `given` ones: missing texts are empty,
+/// texts beyond the count are not read, and with `mailLinks` a text in angle brackets becomes a
+/// mail link (`Quorvel::MakeMailLink`). A text that lies inside `document` is copied, since
+/// growing the document may move it.
+class RowTexts {
+public:
+    RowTexts(std::span<const std::string_view> given, std::size_t cells, bool mailLinks, std::string_view document);
+    [[nodiscard]] std::span<const std::string_view> Texts() const { return m_texts; }
+
+private:
+    std::string_view m_small[8];
+    std::optional<std::vector<std::string_view>> m_large;
+    std::vector<CString> m_owned;
+    std::span<std::string_view> m_texts;
+};
+
+/// Puts "\n<tr>\n", each cell as the template's part before its placeholder, the text, the part
+/// after it and "\n", then "\n</tr>\n": what filling a fresh copy of the cell template for each
+/// text gives, since it holds its placeholder once and inserted text is not scanned again.
+template <RowSink Sink>
+void FillRow(Sink& sink, const page_templates::CellTemplate& cell, std::span<const std::string_view> texts)
+{
+    namespace tpl = page_templates;
+    std::size_t textBytes = 0;
+    for (const std::string_view text : texts)
+        textBytes += text.size();
+    sink.BeginRow(tpl::kRowOpening.size() + tpl::kRowClosing.size()
+            + texts.size() * (cell.before.size() + cell.after.size() + tpl::kAfterCell.size()),
+        textBytes);
+    sink.PutTemplate(tpl::kRowOpening);
+    for (const std::string_view text : texts) {
+        sink.PutTemplate(cell.before);
+        sink.PutText(text);
+        sink.PutTemplate(cell.after);
+        sink.PutTemplate(tpl::kAfterCell);
+    }
+    sink.PutTemplate(tpl::kRowClosing);
+}
+
+}  // namespace row_filler

@@ -1,0 +1,84 @@
+// StreamBuffer: a page's bytes in ISO-8859-1, gathered in one reused buffer and written out when it is full.
+#pragma once
+
+#include "Latin1Encoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+/// A row sink (see RowFiller.h) over a descriptor: template bytes are copied, texts are encoded
+/// into the buffer as they come, and the buffer goes to the descriptor whenever a row would not
+/// fit. After a failed write the buffer is still filled but no longer written.
+class StreamBuffer {
+public:
+    static constexpr std::size_t kCapacity = 256 * 1024;
+
+    StreamBuffer();
+
+    /// Where the bytes go from now on.
+    void SetDescriptor(int fd) { m_fd = fd; }
+    /// The first failure to write, or empty.
+    [[nodiscard]] std::error_code GetError() const { return m_error; }
+
+    /// Makes room for a row, so that its pieces go in without writing in between.
+    void BeginRow(std::size_t templateBytes, std::size_t textBytes)
+    {
+        if (templateBytes + latin1::kMostBytesPerByte * textBytes > Free())
+            Flush();
+    }
+    /// Copies bytes that need no encoding.
+    void PutTemplate(std::string_view bytes)
+    {
+        if (bytes.size() > Free()) [[unlikely]] {
+            PutLong(bytes);
+            return;
+        }
+        std::memcpy(m_data.get() + m_used, bytes.data(), bytes.size());
+        m_used += bytes.size();
+    }
+    /// Encodes a UTF-8 text.
+    void PutText(std::string_view text)
+    {
+        if (latin1::kMostBytesPerByte * text.size() > Free()) [[unlikely]] {
+            PutLongText(text);
+            return;
+        }
+        if (text.empty())
+            return;  // a missing text is a view without data, which memcpy must not be given
+        if (IsAscii(text)) {
+            std::memcpy(m_data.get() + m_used, text.data(), text.size());
+            m_used += text.size();
+        } else {
+            m_used = static_cast<std::size_t>(latin1::ConvertInto(m_data.get() + m_used, text) - m_data.get());
+        }
+    }
+    /// Writes what the buffer holds; false when this or an earlier write failed.
+    bool Flush();
+
+private:
+    [[nodiscard]] std::size_t Free() const { return kCapacity - m_used; }
+    static bool IsAscii(std::string_view text)
+    {
+        std::uint64_t any = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            any |= word;
+        }
+        for (; i < text.size(); ++i)
+            any |= static_cast<unsigned char>(text[i]);
+        return (any & 0x8080808080808080ull) == 0;
+    }
+    void PutLong(std::string_view bytes);
+    void PutLongText(std::string_view text);
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_used = 0;
+    int m_fd = -1;
+    std::error_code m_error;
+};

@@ -1,0 +1,422 @@
+#include "PageFixture.h"
+#include "QuorvelWriter.h"
+#include "StreamBuffer.h"
+
+#include <csignal>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kBuffer = StreamBuffer::kCapacity;
+
+QuorvelWriter MakeWriter(CString title, CString author, CString caption, CString scrollText, CString link,
+    CString linkText, CString bkColor, CString textColor)
+{
+    return QuorvelWriter(std::move(title), std::move(author), std::move(caption), std::move(scrollText),
+        std::move(link), std::move(linkText), std::move(bkColor), std::move(textColor), &FixedMoment);
+}
+
+QuorvelWriter SmallWriter()
+{
+    return MakeWriter("T", "A", "C", "", "L", "LT", "#C0C0C0", "#000000");
+}
+
+Quorvel SmallPage()
+{
+    return MakePage("T", "A", "C", "", "L", "LT", "#C0C0C0", "#000000");
+}
+
+// The bytes Quorvel writes after `rows` (called on it) for the small page.
+template <class Rows> std::string QuorvelBytes(Rows rows)
+{
+    Quorvel page = SmallPage();
+    rows(page);
+    TempFolder folder;
+    EXPECT_TRUE(page.WriteToFile((folder / "page.html").string()));
+    return ReadFile(folder / "page.html");
+}
+
+std::vector<std::string> FolderEntries(const TempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One call of a page's sequence: a header row (count set) or a data row.
+struct Call {
+    bool headline = false;
+    int count = 0;
+    std::vector<std::string> texts;
+};
+
+struct Script {
+    std::string head[8];
+    std::vector<Call> calls;
+};
+
+// Texts from pieces that each rule of the page reacts to: accents, characters past Latin-1, C1
+// controls, bytes of no sequence, mail links, placeholders, markup, line feeds and empties.
+class ScriptMaker {
+public:
+    explicit ScriptMaker(unsigned seed)
+        : m_random(seed)
+    { }
+
+    std::string Text(std::size_t longest)
+    {
+        static const char* const kPieces[] = {"", "a", "Row 17", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+            "\xC2\x85", "\xC2\xA0", "\xC3", "\xFF", "\x85", "\xE2\x82", "<x@y.org>", "<>", "<\xC3\xA9@x>", "<b>y</b>",
+            "#TITLE#", "#CAPTION#", "#MARQUEE#", "#CELLCONTENT#", "#LINK#", "%d%s", "a\nb", "&amp;"};
+        std::string text;
+        for (int pieces = Pick(0, 3); pieces > 0; --pieces)
+            text += kPieces[PickSize(0, std::size(kPieces) - 1)];
+        if (longest > 0 && Pick(0, 3) == 0)
+            text = Long(longest);
+        // A whole text in angle brackets is a mail link.
+        return Pick(0, 5) == 0 ? "<" + text + ">" : text;
+    }
+
+    // A text of about `longest` bytes: ASCII with a few accents, or characters of every length
+    // throughout, so that a character stands across every kind of edge somewhere.
+    std::string Long(std::size_t longest)
+    {
+        const std::size_t length = PickSize(longest / 2, longest);
+        if (Pick(0, 1) == 0) {
+            std::string text(length, 'x');
+            for (int accents = Pick(0, 4); accents > 0; --accents) {
+                const std::size_t at = PickSize(0, length - 1);
+                text.replace(at, std::min<std::size_t>(2, length - at), "\xC3\xA9");
+            }
+            return text;
+        }
+        static const char* const kCharacters[] = {"a", "\xC3\xA9", "\xC2\x85", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+        std::string text;
+        while (text.size() < length)
+            text += kCharacters[PickSize(0, std::size(kCharacters) - 1)];
+        return text;
+    }
+
+    Script Make(int rows, int widest, std::size_t longest)
+    {
+        Script script;
+        for (std::string& text : script.head)
+            text = Pick(0, 2) == 0 ? std::string() : Text(0);
+        const auto row = [&](bool headline) {
+            Call call{headline, 0, {}};
+            static constexpr int kCounts[] = {-3, 0, 1, 2, 3, 5, 12};
+            call.count = Pick(0, 9) == 0 ? widest : kCounts[PickSize(0, std::size(kCounts) - 1)];
+            call.texts.resize(static_cast<std::size_t>(Pick(0, std::max(widest, 6))));
+            for (std::string& text : call.texts)
+                text = Text(longest);
+            return call;
+        };
+        if (Pick(0, 5) == 0)
+            script.calls.push_back(row(false));  // before any header row: nothing
+        if (Pick(0, 9) != 0)
+            script.calls.push_back(row(true));
+        for (int i = 0; i < rows; ++i)
+            script.calls.push_back(row(false));
+        return script;
+    }
+
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    std::size_t PickSize(std::size_t low, std::size_t high)
+    {
+        return std::uniform_int_distribution<std::size_t>(low, high)(m_random);
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
+// The page `Quorvel` writes for a script, and the one `QuorvelWriter` writes, with every call's result.
+struct Pages {
+    std::string quorvel;
+    std::string writer;
+};
+
+Pages WriteBoth(const Script& script, int form)
+{
+    const auto& h = script.head;
+    Quorvel page(h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], &FixedMoment);
+    QuorvelWriter writer(h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], &FixedMoment);
+    TempFolder folder;
+    EXPECT_TRUE(writer.Open((folder / "writer.html").string()));
+    for (const Call& call : script.calls) {
+        const std::vector<std::string_view> texts(call.texts.begin(), call.texts.end());
+        const std::span<const std::string_view> list(texts);
+        if (call.headline) {
+            // The same rows from each form of the call.
+            if (form % 2 == 0 && !texts.empty())
+                EXPECT_EQ(writer.AddHeadlineRow(call.count, CString(texts[0]), texts.back()),
+                    page.AddHeadlineRow(call.count, CString(texts[0]), texts.back()));
+            else
+                EXPECT_EQ(writer.AddHeadlineRow(call.count, list), page.AddHeadlineRow(call.count, list));
+        } else {
+            if (form % 3 == 0 && texts.size() >= 3)
+                EXPECT_EQ(
+                    writer.AddCellRow({texts[0], texts[1], texts[2]}), page.AddCellRow({texts[0], texts[1], texts[2]}));
+            else
+                EXPECT_EQ(writer.AddCellRow(list), page.AddCellRow(list));
+        }
+    }
+    EXPECT_TRUE(writer.Commit()) << writer.GetLastWriteError().message();
+    EXPECT_TRUE(page.WriteToFile((folder / "quorvel.html").string()));
+    return {ReadFile(folder / "quorvel.html"), ReadFile(folder / "writer.html")};
+}
+
+}  // namespace
+
+TEST(WriterAgainstQuorvel, SameBytesForGeneratedCallSequences)
+{
+    struct Case {
+        const char* what;
+        int pages;
+        int rows;
+        int widest;
+        std::size_t longest;  // texts up to this long, 0 for short ones only
+    } cases[] = {
+        {"short pages", 300, 6, 8, 0},
+        {"many columns", 20, 10, 300, 0},
+        {"pages of many buffers", 6, 6000, 6, 0},
+        {"texts near a quarter of the buffer", 12, 12, 3, kBuffer / 4 + 64},
+        {"texts longer than the buffer", 6, 6, 3, kBuffer + 64},
+    };
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.pages; ++i, ++seed) {
+            SCOPED_TRACE(testing::Message() << c.what << ", seed " << seed);
+            ScriptMaker maker(seed);
+            const Pages pages = WriteBoth(maker.Make(c.rows, c.widest, c.longest), i);
+            ASSERT_EQ(pages.writer.size(), pages.quorvel.size());
+            ASSERT_TRUE(pages.writer == pages.quorvel);
+        }
+    }
+}
+
+TEST(WriterAgainstQuorvel, SameBytesOnADescriptor)
+{
+    const auto rows = [](auto& page) {
+        EXPECT_EQ(page.AddHeadlineRow(2, "H1", "H2"), 2);
+        EXPECT_EQ(page.AddCellRow("<a@b>", "\xC2\x85\xC3\xA9"), 2);
+    };
+    TempFolder folder;
+    const int fd = open((folder / "writer.html").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    QuorvelWriter writer = SmallWriter();
+    ASSERT_TRUE(writer.OpenDescriptor(fd));
+    rows(writer);
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_NE(fcntl(fd, F_GETFD), -1) << "the caller's descriptor stays open";
+    close(fd);
+    EXPECT_EQ(ReadFile(folder / "writer.html"), QuorvelBytes(rows));
+}
+
+TEST(Writer, SecondHeadlineRowIsRefusedAndThePageGoesOn)
+{
+    TempFolder folder;
+    QuorvelWriter writer = SmallWriter();
+    ASSERT_TRUE(writer.Open((folder / "writer.html").string()));
+    EXPECT_EQ(writer.AddHeadlineRow(2, "H1", "H2"), 2);
+    EXPECT_EQ(writer.AddCellRow("a", "b"), 2);
+    EXPECT_EQ(writer.AddHeadlineRow(1, "N"), 0);
+    EXPECT_EQ(writer.AddCellRow("c", "d"), 2);
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_FALSE(writer.GetLastWriteError());
+    EXPECT_EQ(ReadFile(folder / "writer.html"), QuorvelBytes([](Quorvel& page) {
+        page.AddHeadlineRow(2, "H1", "H2");
+        page.AddCellRow("a", "b");
+        page.AddCellRow("c", "d");
+    }));
+}
+
+TEST(Writer, WithoutMailLinksCellTextsGoInAsGiven)
+{
+    TempFolder folder;
+    QuorvelWriter writer = SmallWriter();
+    ASSERT_TRUE(writer.Open((folder / "writer.html").string()));
+    writer.AddHeadlineRow(3, "<h@x>", "b", "c");
+    writer.AddCellRow("<a@b>", "<b>y</b>", "<>");
+    writer.SetMailLinks(false);
+    writer.AddCellRow("<a@b>", "<b>y</b>", "<>");
+    ASSERT_TRUE(writer.Commit());
+    const std::string bytes = ReadFile(folder / "writer.html");
+    EXPECT_NE(bytes.find("<big><h@x><br>"), std::string::npos);
+    EXPECT_NE(bytes.find("\"><a href=\"mailto:%20a@b\">a@b</a><br></td>"), std::string::npos);
+    EXPECT_NE(bytes.find("\"><a href=\"mailto:%20by/b\">by/b</a><br></td>"), std::string::npos);
+    EXPECT_NE(bytes.find("\"><a@b><br></td>"), std::string::npos);
+    EXPECT_NE(bytes.find("\"><b>y</b><br></td>"), std::string::npos);
+    EXPECT_NE(bytes.find("\"><><br></td>"), std::string::npos);
+}
+
+TEST(Writer, FinishCompletesThePageAndOnlyCommitReplacesTheOldFile)
+{
+    TempFolder folder;
+    const auto name = folder / "page.html";
+    WriteFile(name, "old");
+    QuorvelWriter writer = SmallWriter();
+    ASSERT_TRUE(writer.Open(name.string()));
+    writer.AddHeadlineRow(1, "H");
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_TRUE(writer.Finish());
+    EXPECT_EQ(ReadFile(name), "old");
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadFile(name), QuorvelBytes([](Quorvel& page) { page.AddHeadlineRow(1, "H"); }));
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
+}
+
+TEST(Writer, WithoutHeaderRowThePageIsTheFooterAlone)
+{
+    TempFolder folder;
+    QuorvelWriter writer = SmallWriter();
+    ASSERT_TRUE(writer.Open((folder / "page.html").string()));
+    EXPECT_EQ(writer.AddCellRow("ignored"), 0);
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadFile(folder / "page.html"), QuorvelBytes([](Quorvel&) {}));
+}
+
+// Calls in an order a stream cannot follow: each fails the writer, and nothing is committed.
+TEST(Writer, MisorderedCallsFailAndCommitNothing)
+{
+    struct Case {
+        const char* what;
+        void (*calls)(QuorvelWriter& writer, const std::string& name);
+        std::errc error;
+    } cases[] = {
+        {"a header row before Open",
+            [](QuorvelWriter& w, const std::string& name) {
+                EXPECT_EQ(w.AddHeadlineRow(1, "H"), 0);
+                EXPECT_FALSE(w.Open(name));
+            },
+            std::errc::bad_file_descriptor},
+        {"Commit before Open", [](QuorvelWriter& w, const std::string&) { EXPECT_FALSE(w.Commit()); },
+            std::errc::bad_file_descriptor},
+        {"a second Open",
+            [](QuorvelWriter& w, const std::string& name) {
+                EXPECT_TRUE(w.Open(name));
+                EXPECT_FALSE(w.Open(name));
+                EXPECT_EQ(w.AddHeadlineRow(1, "H"), 0);
+            },
+            std::errc::device_or_resource_busy},
+        {"a row after Finish",
+            [](QuorvelWriter& w, const std::string& name) {
+                EXPECT_TRUE(w.Open(name));
+                EXPECT_EQ(w.AddHeadlineRow(1, "H"), 1);
+                EXPECT_TRUE(w.Finish());
+                EXPECT_EQ(w.AddCellRow("late"), 0);
+            },
+            std::errc::bad_file_descriptor},
+        {"a negative descriptor", [](QuorvelWriter& w, const std::string&) { EXPECT_FALSE(w.OpenDescriptor(-1)); },
+            std::errc::bad_file_descriptor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string name = (folder / "page.html").string();
+        WriteFile(name, "old");
+        QuorvelWriter writer = SmallWriter();
+        c.calls(writer, name);
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_EQ(writer.GetLastWriteError(), std::make_error_code(c.error));
+        EXPECT_EQ(writer.AddCellRow("x"), 0);
+        EXPECT_EQ(ReadFile(name), "old");
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
+    }
+}
+
+TEST(Writer, AbandonedPageLeavesTheOldFile)
+{
+    TempFolder folder;
+    const std::string name = (folder / "page.html").string();
+    WriteFile(name, "old");
+    {
+        QuorvelWriter writer = SmallWriter();
+        ASSERT_TRUE(writer.Open(name));
+        writer.AddHeadlineRow(1, "H");
+        for (std::size_t row = 0; row < kBuffer / 16; ++row)
+            writer.AddCellRow("row");
+        ASSERT_TRUE(writer.Finish());
+    }
+    EXPECT_EQ(ReadFile(name), "old");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
+}
+
+// A write that fails, early or after many buffers: the old file stays, later rows write nothing.
+class WriteFailure : public testing::Test {
+protected:
+    void TearDown() override { RestoreFileSize(); }
+    void RestoreFileSize()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_fileSizeLimit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    void LimitFileSize(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_fileSizeLimit);
+        std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
+        rlimit limit = m_fileSizeLimit;
+        limit.rlim_cur = bytes;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+
+private:
+    rlimit m_fileSizeLimit{RLIM_INFINITY, RLIM_INFINITY};
+};
+
+TEST_F(WriteFailure, LeavesNothingCommitted)
+{
+    struct Case {
+        const char* what;
+        int rows;
+        std::errc error;
+    } cases[] = {
+        {"/dev/full, small page", 1, std::errc::no_space_on_device},
+        {"/dev/full, page of many buffers", 40000, std::errc::no_space_on_device},
+        {"descriptor open for reading", 1, std::errc::bad_file_descriptor},
+        {"file past the size limit", 40000, std::errc::file_too_large},
+        {"folder that does not exist", 1, std::errc::no_such_file_or_directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string name = (folder / "page.html").string();
+        WriteFile(name, "old");
+        const std::string what = c.what;
+        QuorvelWriter writer = SmallWriter();
+        int fd = -1;
+        if (what.starts_with("/dev/full")) {
+            fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            ASSERT_TRUE(writer.OpenDescriptor(fd));
+        } else if (what.starts_with("descriptor")) {
+            fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_TRUE(writer.OpenDescriptor(fd));
+        } else if (what.starts_with("file")) {
+            LimitFileSize(2 * kBuffer);
+            ASSERT_TRUE(writer.Open(name));
+        } else {
+            EXPECT_FALSE(writer.Open((folder / "missing" / "page.html").string()));
+        }
+        writer.AddHeadlineRow(2, "H1", "H2");
+        int written = 0;
+        for (int row = 0; row < c.rows; ++row)
+            written += writer.AddCellRow("a", "b") > 0 ? 1 : 0;
+        EXPECT_LT(written, std::max(c.rows, 2)) << "rows after the failure write nothing";
+        EXPECT_FALSE(writer.Commit());
+        EXPECT_EQ(writer.GetLastWriteError(), std::make_error_code(c.error));
+        if (fd >= 0)
+            close(fd);
+        RestoreFileSize();
+        EXPECT_EQ(ReadFile(name), "old");
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
+    }
+}
