@@ -289,6 +289,8 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             Report(table.GetError() + "; nothing was written");
             return kExitUsageError;
         }
+        if (pages.GetError())  // writing failed, which reading stopped for
+            return CompletePages(pages, options.open, progress);
         if (changed || (pages.IsPaged() && table.GetDataRows() != expectedRows)) {
             progress.Clear();
             Report(inputName + " changed while it was read; nothing was written");

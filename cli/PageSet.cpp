@@ -2,6 +2,7 @@
 
 #include "PageNavigation.h"
 #include "QuorvelWriter.h"
+#include "SafeFileWriter.h"
 
 #include <cerrno>
 
@@ -53,26 +54,41 @@ bool PageSet::OpenPage(std::uint64_t number)
     auto page = std::make_unique<QuorvelWriter>(m_texts.title, m_texts.author, std::move(caption), m_texts.banner,
         std::move(link), std::move(linkText), m_texts.background, m_texts.textColor, [moment] { return moment; });
     page->SetMailLinks(m_mailLinks);
-    const bool opened = m_output == kStandardOutput ? page->OpenDescriptor(1) : page->Open(name);
-    if (!opened)
+    // The set holds the files itself and lets each writer go once its page is complete, so that
+    // a set of any length keeps one writer's buffer.
+    int fd = 1;
+    if (m_output != kStandardOutput) {
+        auto file = std::make_unique<SafeFileWriter>(name);
+        if (file->GetError())
+            return Fail(file->GetError(), name);
+        fd = file->GetDescriptor();
+        m_files.push_back(std::move(file));
+    }
+    if (!page->OpenDescriptor(fd))
         return Fail(page->GetLastWriteError(), name);
     page->AddHeadlineRow(m_columns, m_titleViews);
-    m_pages.push_back(std::move(page));
+    m_page = std::move(page);
+    ++m_pagesStarted;
     m_rowsOnPage = 0;
     return true;
 }
 
 bool PageSet::FinishPage()
 {
-    QuorvelWriter& page = *m_pages.back();
-    if (!page.Finish())
-        return Fail(page.GetLastWriteError(), PageFileName(m_output, m_pages.size()));
+    const std::string name = PageFileName(m_output, m_pagesStarted);
+    const bool finished = m_page->Finish();
+    const std::error_code error = m_page->GetLastWriteError();
+    m_page.reset();
+    if (!finished)
+        return Fail(error, name);
+    if (!m_files.empty() && !m_files.back()->Prepare())
+        return Fail(m_files.back()->GetError(), name);
     return true;
 }
 
 int PageSet::AddHeadlineRow(int count, std::span<const std::string_view> titles)
 {
-    if (m_failed || !m_pages.empty())
+    if (m_failed || m_pagesStarted != 0)
         return 0;
     m_columns = count;
     const std::size_t cells = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -86,14 +102,13 @@ int PageSet::AddHeadlineRow(int count, std::span<const std::string_view> titles)
 
 int PageSet::AddCellRow(std::span<const std::string_view> cells)
 {
-    if (m_failed || m_pages.empty())
+    if (m_failed || !m_page)
         return 0;
-    if (IsPaged() && m_rowsOnPage == m_rowsPerPage && !(FinishPage() && OpenPage(m_pages.size() + 1)))
+    if (IsPaged() && m_rowsOnPage == m_rowsPerPage && !(FinishPage() && OpenPage(m_pagesStarted + 1)))
         return 0;
-    QuorvelWriter& page = *m_pages.back();
-    const int written = page.AddCellRow(cells);
-    if (page.GetLastWriteError()) {
-        Fail(page.GetLastWriteError(), PageFileName(m_output, m_pages.size()));
+    const int written = m_page->AddCellRow(cells);
+    if (m_page->GetLastWriteError()) {
+        Fail(m_page->GetLastWriteError(), PageFileName(m_output, m_pagesStarted));
         return 0;
     }
     ++m_rowsOnPage;
@@ -103,15 +118,15 @@ int PageSet::AddCellRow(std::span<const std::string_view> cells)
 
 bool PageSet::Commit()
 {
-    if (m_failed || m_pages.empty())
+    if (m_failed || !m_page)
         return false;
     if (!FinishPage())
         return false;
     // Every page is complete; the first one, where readers enter the set, is put in place last.
-    for (std::size_t number = m_pages.size(); number >= 1; --number) {
-        QuorvelWriter& page = *m_pages[number - 1];
-        if (!page.Commit())
-            return Fail(page.GetLastWriteError(), PageFileName(m_output, number));
+    for (std::size_t number = m_files.size(); number >= 1; --number) {
+        SafeFileWriter& file = *m_files[number - 1];
+        if (!file.Commit())
+            return Fail(file.GetError(), PageFileName(m_output, number));
     }
     if (IsPaged())
         RemoveStalePages();

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QuorvelWriter;
+class SafeFileWriter;
 
 /// The texts of every page, as the writer takes them (escaped already where the mode wants it).
 struct PageTexts {
@@ -100,7 +101,9 @@ private:
     std::vector<std::string> m_titles;  // for the header row of every later page
     std::vector<std::string_view> m_titleViews;
 
-    std::vector<std::unique_ptr<QuorvelWriter>> m_pages;  // completed ones, then the open one
+    std::unique_ptr<QuorvelWriter> m_page;                 // the page being written
+    std::vector<std::unique_ptr<SafeFileWriter>> m_files;  // every page's file; none for standard output
+    std::uint64_t m_pagesStarted = 0;
     std::uint64_t m_rowsOnPage = 0;
     std::uint64_t m_dataRows = 0;
     bool m_failed = false;

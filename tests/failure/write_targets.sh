@@ -103,4 +103,39 @@ PipeGetsThePage() {
     done
 }
 
+# A set of pages that fails at its third page, by a file size limit, by bad input or by a folder
+# in the way, leaves the old set as it was and no temporary file behind.
+PagedSetFailingHalfWayLeavesTheOldSet() {
+    local wide row
+    wide=$(head -c 200000 /dev/zero | tr '\0' w)
+    {
+        echo "a,b"
+        for row in 1 2 3 4; do echo "$row,x"; done
+        for row in 5 6 7 8; do echo "$row,$wide"; done
+    } >"$fixtures/wide.csv"
+    { echo "a,b"; for row in 1 2 3 4; do echo "$row,x"; done; echo "5,x,x"; } >"$fixtures/bad.csv"
+    local -a cases=(
+        "1 File too large|--limit -f 100 --csv $fixtures/wide.csv"
+        "2 line 6 has 3 fields|--csv $fixtures/bad.csv"
+        "1 Is a directory|--rows 8"
+    )
+    local c expected arguments old
+    for c in "${cases[@]}"; do
+        expected=${c%%|*} arguments=${c#*|}
+        trace=$arguments
+        "$QUORVEL_PAGE" --rows 4 --rows-per-page 1 --output "$work/page.html" || fail "no old set"
+        mkdir old && cp page*.html old/
+        [[ $arguments == --rows* ]] && rm page-3.html && mkdir page-3.html
+        # shellcheck disable=SC2086 # the case's words are its arguments
+        run_page $arguments --rows-per-page 2 --output "$work/page.html"
+        expect_status "${expected%% *}"
+        expect_stderr_has "${expected#* }"
+        for old in old/*; do
+            [[ ${old#old/} == page-3.html && -d page-3.html ]] || expect_same "${old#old/}" "$old"
+        done
+        expect_folder "$work" old page.html page-2.html page-3.html page-4.html
+        rm -r old page*.html
+    done
+}
+
 run_cases "$@"
