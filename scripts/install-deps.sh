@@ -7,7 +7,7 @@ declare -A sets=(
   [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev"
   [test]="libgtest-dev libgmock-dev tzdata xvfb xauth desktop-file-utils appstream"
   [demo]="xdg-utils"
-  [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc"
+  [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc sqlite3"
   [browser]="chromium nodejs npm"
   [tools]="clang libclang-rt-14-dev clang-format clang-tidy"
 )
