@@ -54,7 +54,9 @@ public:
         struct stat info { };
         if (fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
             m_size = static_cast<std::uint64_t>(info.st_size);
-            m_regular = true;
+            // Standard input may be a file that something before us has read a part of.
+            m_start = lseek(m_fd, 0, SEEK_CUR);
+            m_regular = m_start >= 0;
         }
     }
     ~Input()
@@ -66,13 +68,13 @@ public:
     Input& operator=(const Input&) = delete;
 
     [[nodiscard]] int GetError() const { return m_error; }
-    /// True for a regular file, which can be read again from its start.
+    /// True for a regular file, which can be read again from where reading began.
     [[nodiscard]] bool IsRegularFile() const { return m_regular; }
-    /// Goes back to the start of a regular file for another reading; false (see GetError) when
-    /// that failed.
+    /// Goes back to where reading of a regular file began, for another reading; false (see
+    /// GetError) when that failed.
     bool Rewind()
     {
-        if (lseek(m_fd, 0, SEEK_SET) == 0)
+        if (lseek(m_fd, m_start, SEEK_SET) == m_start)
             return true;
         m_error = errno;
         return false;
@@ -85,6 +87,7 @@ public:
         m_fd = fd;
         m_owned = true;
         m_regular = true;
+        m_start = 0;
     }
     /// The size of a regular file; 0 for a pipe or terminal, whose size is not known.
     [[nodiscard]] std::uint64_t GetSize() const { return m_size; }
@@ -107,6 +110,7 @@ private:
     int m_error = 0;
     std::uint64_t m_size = 0;
     bool m_regular = false;
+    off_t m_start = 0;
 };
 
 void ShowProgress(
