@@ -2,8 +2,13 @@
 // the same bytes into one buffer and writing that buffer to a file. Prints the ratios, and the
 // peak memory of a process that makes one page against the page's size.
 //
+// Then the streaming writer, QuorvelWriter, making the same page, against cp of that page, and
+// the peak memory of a fresh process that streams one page.
+//
 //   generator_bench [--rows=N,N,...] [google benchmark flags]     BENCH_DIR: where pages go
+//   generator_bench --rows=10000000 --benchmark_filter='Writer|Cp'  the streaming writer alone
 #include "Quorvel.h"
+#include "QuorvelWriter.h"
 #include "SafeFileWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +53,36 @@ Quorvel BuildPage(int rows)
         page.AddCellRow(text, text, text, text, text);
     }
     return page;
+}
+
+// The same page through the streaming writer.
+bool StreamPage(int rows, const std::string& path)
+{
+    QuorvelWriter page("Test HTML table", "Author's name", "Test Table", "", "https://example.org/",
+        "Link to a cewl site", "#C0C0C0", "#000000");
+    if (!page.Open(path))
+        return false;
+    page.AddHeadlineRow(kColumns, "Column 1", "Column 2", "Column 3", "Column 4", "Column 5");
+    CString text;
+    for (int row = 1; row <= rows; ++row) {
+        text.Format("Row %d", row);
+        page.AddCellRow(text, text, text, text, text);
+    }
+    return page.Commit();
+}
+
+// Runs a program and waits for it; true when it exited with 0.
+bool Run(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::size_t PageSize(int rows)
@@ -89,6 +125,35 @@ void Floor(benchmark::State& state)
     }
     unlink(path.c_str());
     state.counters["cells"] = static_cast<double>(rows) * kColumns;
+}
+
+void Writer(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const std::string path = OutputPath();
+    for (auto _ : state) {
+        if (!StreamPage(rows, path))
+            state.SkipWithError("write failed");
+    }
+    unlink(path.c_str());
+    state.counters["cells"] = static_cast<double>(rows) * kColumns;
+}
+
+// cp of the finished page, the floor of any program that writes it: the page's bytes have to reach
+// the file once, and cp moves them in the kernel, without making them.
+void Cp(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const std::string source = OutputPath() + ".source";
+    const std::string path = OutputPath();
+    if (!StreamPage(rows, source))
+        state.SkipWithError("write failed");
+    for (auto _ : state) {
+        if (!Run({"cp", source, path}))
+            state.SkipWithError("cp failed");
+    }
+    unlink(source.c_str());
+    unlink(path.c_str());
 }
 
 // Collects the mean real time of each run, by name, as well as printing it.
@@ -136,6 +201,44 @@ long PeakMemoryOfOnePage(int rows)
     return peak;
 }
 
+// Peak resident memory of a fresh process (this program, started again) that streams one page.
+long PeakMemoryOfOneStreamedPage(int rows)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], 1);
+    std::string self = "/proc/self/exe", flag = "--stream-one-page", count = std::to_string(rows);
+    char* argv[] = {self.data(), flag.data(), count.data(), nullptr};
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    long peak = -1;
+    if (started) {
+        if (read(channel[0], &peak, sizeof peak) != sizeof peak)
+            peak = -1;
+        waitpid(pid, nullptr, 0);
+    }
+    close(channel[0]);
+    return peak;
+}
+
+// The child's side: streams the page, then reports its own peak on standard output.
+int StreamOnePage(int rows)
+{
+    long peak = -1;
+    if (StreamPage(rows, OutputPath())) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        peak = usage.ru_maxrss * 1024L;
+    }
+    unlink(OutputPath().c_str());
+    return write(1, &peak, sizeof peak) == sizeof peak ? 0 : 1;
+}
+
 // The resident memory of this process before any page exists: what "a few MB" is measured over.
 long BaselineMemory()
 {
@@ -167,6 +270,8 @@ std::vector<int> RowCounts(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--stream-one-page") == 0)
+        return StreamOnePage(std::atoi(argv[2]));
     // A process makes one page; here every iteration makes one. Freeing a large block makes glibc
     // raise its threshold for serving blocks by mmap, after which later pages would grow by copying
     // instead of by remapping: keep the threshold where a fresh process has it.
@@ -175,7 +280,8 @@ int main(int argc, char** argv)
     const std::vector<int> rows = RowCounts(argc, argv);
     // Medians of several runs: writing hundreds of megabytes is noisy.
     for (int count : rows) {
-        for (auto [name, function] : {std::pair{"Generator", &Generator}, std::pair{"Floor", &Floor}})
+        for (auto [name, function] : {std::pair{"Generator", &Generator}, std::pair{"Floor", &Floor},
+                 std::pair{"Writer", &Writer}, std::pair{"Cp", &Cp}})
             benchmark::RegisterBenchmark(name, function)
                 ->Arg(count)
                 ->Unit(benchmark::kMillisecond)
@@ -187,17 +293,20 @@ int main(int argc, char** argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
+    const auto timeOf = [&](std::string name, int count) {
+        name += '/';
+        name += std::to_string(count);
+        const auto found = collector.seconds.find(name);
+        return found == collector.seconds.end() ? 0.0 : found->second;
+    };
     std::printf("\n%10s %12s %10s %10s %8s %10s %12s %12s %8s\n", "rows", "page bytes", "gen s", "floor s", "ratio",
         "ns/cell", "peak RSS", "limit", "memory");
     double referencePerCell = 0;
     for (int count : rows) {
-        const auto timeOf = [&](std::string name) {
-            name += '/';
-            name += std::to_string(count);
-            return collector.seconds[name];
-        };
-        const double generator = timeOf("Generator");
-        const double floor = timeOf("Floor");
+        const double generator = timeOf("Generator", count);
+        const double floor = timeOf("Floor", count);
+        if (generator == 0 || floor == 0)
+            continue;  // filtered out
         const double cells = static_cast<double>(count) * kColumns;
         const double perCell = generator / cells * 1e9;
         if (referencePerCell == 0)
@@ -211,5 +320,17 @@ int main(int argc, char** argv)
     std::printf("\nGoals: ratio <= 1.50; peak RSS <= limit (1.25 x page + %ld B at start + 4 MB);"
                 " ns/cell within 10%% of the first size's %.2f.\n",
         baseline, referencePerCell);
+
+    std::printf("\n%10s %10s %10s %8s %10s %14s\n", "rows", "writer s", "cp s", "ratio", "ns/cell", "writer peak");
+    for (int count : rows) {
+        const double writer = timeOf("Writer", count);
+        const double cp = timeOf("Cp", count);
+        if (writer == 0)
+            continue;
+        std::printf("%10d %10.3f %10.3f %8.2f %10.2f %14ld\n", count, writer, cp, cp > 0 ? writer / cp : 0.0,
+            writer / (static_cast<double>(count) * kColumns) * 1e9, PeakMemoryOfOneStreamedPage(count));
+    }
+    std::printf(
+        "\nThe streaming writer against cp of its page; its peak is that of a whole process that streams one page.\n");
     benchmark::Shutdown();
 }

@@ -87,12 +87,11 @@ constexpr std::string_view kReplacementCharacter = "&#65533;";
 // Walks the text, handing `out` runs that pass unchanged and the bytes that replace a sequence.
 template <class Out> void Encode(std::string_view text, Out& out)
 {
-    // Runs are handed on a megabyte at a time at most, so that a run is written while the scan
-    // has just brought it into the cache, instead of the page being read from memory twice.
-    constexpr std::size_t kLongestRun = std::size_t{1} << 20;
+    // Runs are handed on a window at a time, instead of the page being read from memory twice;
+    // a sequence is decoded from the whole text, so that one across the window's edge stays whole.
     std::size_t from = 0;
     while (from < text.size()) {
-        const std::string_view window = text.substr(0, std::min(text.size(), from + kLongestRun));
+        const std::string_view window = text.substr(0, std::min(text.size(), from + kWindow));
         std::size_t at = FindNonAscii(window, from);
         char32_t codePoint = 0;
         std::size_t length = 0;

@@ -11,6 +11,10 @@ namespace latin1 {
 /// The most bytes that one byte of UTF-8 becomes: "\xC2\x80" is written "&#65533;".
 inline constexpr std::size_t kMostBytesPerByte = 4;
 
+/// The encoder hands on unchanged runs of at most this many bytes, so that a run is written while
+/// its scan has just brought it into the cache; a character may stand across the edge of one.
+inline constexpr std::size_t kWindow = std::size_t{1} << 20;
+
 /// Writes `utf8` to the descriptor `fd` as ISO-8859-1: ASCII unchanged, U+00A0 to U+00FF as one
 /// byte, the C1 controls U+0080 to U+009F as "&#65533;" (a browser would show most of them as
 /// the Windows-1252 letters that share their bytes), higher code points as "&#N;", and bytes of

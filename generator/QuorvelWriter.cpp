@@ -62,8 +62,11 @@ struct QuorvelWriter::State {
     }
 };
 
+// The texts are taken as Quorvel takes them.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 QuorvelWriter::QuorvelWriter(CString title, CString author, CString caption, CString scrollText, CString link,
     CString linkText, CString bkColor, CString textColor, const Quorvel::Clock& clock)
+    // NOLINTEND(performance-unnecessary-value-param)
     : m_state(std::make_unique<State>())
 {
     State& s = *m_state;

@@ -1,7 +1,9 @@
+#include "Latin1Encoding.h"
 #include "PageFixture.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -440,4 +442,28 @@ TEST(Encoding, LongMixedTextConvertsAcrossBufferBoundaries)
     Quorvel page = MakePage("T", "A", "C", "", "", "", "", "");
     page.AddHeadlineRow(1, utf8.c_str());
     EXPECT_NE(WrittenPage(page).find(expected), std::string::npos);
+}
+
+TEST(Encoding, CharacterAcrossTheWindowEdgeStaysOneCharacter)
+{
+    struct Case {
+        std::string utf8;
+        std::string written;
+    } cases[] = {
+        {"\xC3\xA9", "\xE9"},
+        {"\xE2\x82\xAC", "&#8364;"},
+        {"\xF0\x9F\x98\x80", "&#128512;"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t before = 1; before < c.utf8.size(); ++before) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(c.utf8) << ", " << before << " before the edge");
+            Quorvel page = MakePage("T", "A", "C", "", "", "", "", "");
+            page.AddHeadlineRow(1, "h");
+            // Where the cell's text begins in the page: the page is ASCII up to the edge.
+            const auto start = static_cast<std::size_t>(page.GetDocument().GetLength()) + std::strlen("\n<tr>\n")
+                + std::strlen("<td valign=\"middle\" bgcolor=\"#ffffcc\" align=\"center\">");
+            page.AddCellRow(CString(std::string(latin1::kWindow - before - start, 'a') + c.utf8));
+            EXPECT_NE(WrittenPage(page).find("aaa" + c.written + "<br></td>"), std::string::npos);
+        }
+    }
 }

@@ -1,3 +1,4 @@
+#include "Latin1Encoding.h"
 #include "PageFixture.h"
 #include "QuorvelWriter.h"
 #include "StreamBuffer.h"
@@ -190,6 +191,7 @@ TEST(WriterAgainstQuorvel, SameBytesForGeneratedCallSequences)
         {"pages of many buffers", 6, 6000, 6, 0},
         {"texts near a quarter of the buffer", 12, 12, 3, kBuffer / 4 + 64},
         {"texts longer than the buffer", 6, 6, 3, kBuffer + 64},
+        {"texts past the encoder's window", 2, 3, 2, latin1::kWindow + 64},
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
