@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,61 +149,65 @@ int UnnamedFile(const std::string& folder)
 }
 
 // The data rows of the input, counted before any page is written, so that every page can say
-// how many pages there are. A regular file is then read again from its start; a pipe can be
-// read only once, so its bytes are kept in a file without a name beside the output (or in the
-// temporary folder), which is then read instead and is gone when the program ends. Bad input is
-// not judged here: the writing pass reports it with its line.
-std::optional<std::uint64_t> CountDataRows(
-    Input& input, const PageOptions& options, const std::string& inputName, ProgressLine& progress)
+// how many pages there are. A regular file is then read again from where reading began; a pipe
+// can be read only once, so its bytes are kept in a file without a name beside the output (or
+// in the temporary folder), which is then read instead and is gone when the program ends. Bad
+// input is not judged here: the writing pass reports it with its line.
+struct Count {
+    std::uint64_t dataRows = 0;
+    int status = kExitSuccess;  ///< otherwise reported already
+};
+Count CountDataRows(Input& input, const PageOptions& options, const std::string& inputName, ProgressLine& progress)
 {
     int spool = -1;
+    const auto giveUp = [&](int status, const std::string& message) {
+        progress.Clear();
+        Report(message);
+        if (spool >= 0)
+            close(spool);
+        return Count{0, status};
+    };
+    const auto keepFailed = [&](const std::string& reason) {
+        return giveUp(kExitWriteFailed, "Could not keep " + inputName + " to read it twice for paging: " + reason);
+    };
     if (!input.IsRegularFile()) {
         spool = UnnamedFile(FolderOf(*options.output));
         if (spool < 0) {
             const char* temporary = std::getenv("TMPDIR");
             spool = UnnamedFile(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp");
         }
-        if (spool < 0) {
-            Report("Could not keep " + inputName + " to read it twice for paging: " + ErrorText(errno));
-            return std::nullopt;
-        }
+        if (spool < 0)
+            return keepFailed(ErrorText(errno));
     }
-    const auto give_up = [&](const std::string& message) {
-        progress.Clear();
-        Report(message);
-        if (spool >= 0)
-            close(spool);
-        return std::nullopt;
-    };
     CsvReader reader = MakeReader([](CsvReader::Record, std::uint64_t) { return true; });
     const auto buffer = std::make_unique<char[]>(kChunkSize);
+    const std::string counting = "counting the rows of " + inputName;
     std::uint64_t bytesRead = 0;
     for (;;) {
         const ssize_t got = input.Read(buffer.get(), kChunkSize);
         if (got < 0)
-            return give_up("Could not read " + Quoted(*options.csv) + ": " + ErrorText(input.GetError()));
+            return giveUp(kExitUsageError, "Could not read " + Quoted(*options.csv) + ": " + ErrorText(input.GetError()));
         if (got == 0)
             break;
         const std::string_view chunk(buffer.get(), static_cast<std::size_t>(got));
         if (spool >= 0) {
             if (const std::error_code error = WriteAll(spool, chunk))
-                return give_up("Could not keep " + inputName + " to read it twice for paging: " + error.message());
+                return keepFailed(error.message());
         }
         bytesRead += chunk.size();
         reader.Feed(chunk);
-        ShowProgress(
-            progress, "counting the rows of " + inputName, input.GetSize(), bytesRead, reader.GetRecordCount());
+        ShowProgress(progress, counting, input.GetSize(), bytesRead, reader.GetRecordCount());
     }
     static_cast<void>(reader.Finish());
     if (spool >= 0) {
         if (lseek(spool, 0, SEEK_SET) != 0)
-            return give_up("Could not keep " + inputName + " to read it twice for paging: " + ErrorText(errno));
+            return keepFailed(ErrorText(errno));
         input.ReadFrom(spool);
     } else if (!input.Rewind()) {
-        return give_up("Could not read " + Quoted(*options.csv) + ": " + ErrorText(input.GetError()));
+        return giveUp(kExitUsageError, "Could not read " + Quoted(*options.csv) + ": " + ErrorText(input.GetError()));
     }
     const std::uint64_t records = reader.GetRecordCount();
-    return records > 0 ? records - 1 : 0;  // the first record is the header
+    return {records > 0 ? records - 1 : 0, kExitSuccess};  // the first record is the header
 }
 
 }  // namespace
@@ -234,10 +237,10 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
     try {
         std::uint64_t expectedRows = 0;
         if (options.rowsPerPage != 0) {
-            const std::optional<std::uint64_t> counted = CountDataRows(input, options, inputName, progress);
-            if (!counted)
-                return kExitUsageError;
-            expectedRows = *counted;
+            const Count counted = CountDataRows(input, options, inputName, progress);
+            if (counted.status != kExitSuccess)
+                return counted.status;
+            expectedRows = counted.dataRows;
         }
         PageSet pages(outputPath,
             {text(options.title.value_or(inputName)), text(options.author.value_or("")),

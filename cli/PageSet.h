@@ -101,8 +101,8 @@ private:
     std::vector<std::string> m_titles;  // for the header row of every later page
     std::vector<std::string_view> m_titleViews;
 
-    std::unique_ptr<QuorvelWriter> m_page;                 // the page being written
     std::vector<std::unique_ptr<SafeFileWriter>> m_files;  // every page's file; none for standard output
+    std::unique_ptr<QuorvelWriter> m_page;                 // the page being written; goes before its file
     std::uint64_t m_pagesStarted = 0;
     std::uint64_t m_rowsOnPage = 0;
     std::uint64_t m_dataRows = 0;

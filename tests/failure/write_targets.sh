@@ -103,6 +103,32 @@ PipeGetsThePage() {
     done
 }
 
+# A paged set counts its rows before writing: from a pipe, which can be read only once, and from a
+# file on standard input that something before it has read a part of.
+PagedSetFromAPipeOrAPartlyReadFile() {
+    local from
+    printf 'skipped line\na\n1\n2\n3\n' >"$fixtures/in.csv"
+    for from in pipe file; do
+        trace=$from
+        status=0
+        if [[ $from == pipe ]]; then
+            tail -n +2 "$fixtures/in.csv" | "$QUORVEL_PAGE" --csv - --rows-per-page 2 --output "$work/page.html" \
+                2>"$fixtures/stderr" || status=$?
+        else
+            { read -r _ && "$QUORVEL_PAGE" --csv - --rows-per-page 2 --output "$work/page.html"; } \
+                <"$fixtures/in.csv" 2>"$fixtures/stderr" || status=$?
+        fi
+        stderr=$(<"$fixtures/stderr")
+        expect_status 0
+        expect_stderr_empty
+        expect_folder "$work" page.html page-2.html
+        grep -q '>a<br>' page.html || fail "page.html lacks the header a"
+        grep -q 'page 1 of 2 | <a href="page-2.html">next page</a>' page.html || fail "page.html lacks its navigation"
+        grep -q 'page 2 of 2 | <a href="page.html">previous page</a>' page-2.html || fail "page-2.html lacks its navigation"
+        rm page*.html
+    done
+}
+
 # A set of pages that fails at its third page, by a file size limit, by bad input or by a folder
 # in the way, leaves the old set as it was and no temporary file behind.
 PagedSetFailingHalfWayLeavesTheOldSet() {
