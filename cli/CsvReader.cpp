@@ -4,20 +4,9 @@
 
 #include <utility>
 
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// The end of an unquoted field's bytes: the first comma, LF or CR, or `end`.
-const char* UnquotedEnd(const char* at, const char* end)
-{
-    return byte_scan::FindAny<',', '\n', '\r'>(at, end);
-}
-
-}  // namespace
-
-CsvReader::CsvReader(Sink sink)
+CsvReader::CsvReader(Sink sink, char delimiter)
     : m_sink(std::move(sink))
+    , m_delimiter(delimiter)
 { }
 
 bool CsvReader::Feed(std::string_view chunk)
@@ -26,63 +15,24 @@ bool CsvReader::Feed(std::string_view chunk)
         return false;
     const char* at = chunk.data();
     const char* const end = at + chunk.size();
-    if (!m_bomDecided) {
-        // The mark may arrive split over chunks, so it is matched a byte at a time.
-        while (at < end && m_bomMatched < kByteOrderMark.size() && *at == kByteOrderMark[m_bomMatched]) {
-            ++at;
-            ++m_bomMatched;
-        }
-        if (m_bomMatched < kByteOrderMark.size() && at == end)
-            return true;
-        m_bomDecided = true;
-        if (m_bomMatched < kByteOrderMark.size())
-            FeedBody(kByteOrderMark.data(), kByteOrderMark.data() + m_bomMatched);  // data after all
-    }
-    FeedBody(at, end);
-    return !m_stopped;
-}
-
-bool CsvReader::Finish()
-{
-    if (m_stopped || m_finished)
-        return false;
-    m_finished = true;
-    if (!m_bomDecided) {
-        m_bomDecided = true;
-        FeedBody(kByteOrderMark.data(), kByteOrderMark.data() + m_bomMatched);
-        if (m_stopped)
-            return false;
-    }
-    switch (m_state) {
-    case State::FieldStart:
-        if (m_recordOpen) {  // the input ended after a comma: the last field is empty
-            BeginField(nullptr);
-            EndField();
-            EndRecord();
-        }
-        break;
-    case State::UnquotedCr:
-        AppendLineFeed();
-        [[fallthrough]];
-    case State::Unquoted:
-    case State::QuotedQuote:
-        EndField();
-        EndRecord();
-        break;
-    case State::Quoted:
-    case State::QuotedCr:
-        m_unclosedQuoteLine = m_quoteLine;
-        return false;
-    }
-    return !m_stopped;
-}
-
-void CsvReader::FeedBody(const char* at, const char* const end)
-{
+    const auto delimiter = static_cast<unsigned char>(m_delimiter);
+    // The end of an unquoted field's bytes: the first delimiter, LF or CR, or `end`.
+    const auto unquotedEnd = [&](const char* from) { return byte_scan::FindAnyOf(from, end, delimiter, '\n', '\r'); };
     while (at < end && !m_stopped) {
         switch (m_state) {
+        case State::AfterCr:
+            m_state = State::FieldStart;
+            if (*at == '\n') {
+                ++at;
+                break;
+            }
+            [[fallthrough]];
         case State::FieldStart:
             if (!m_recordOpen) {
+                if (*at == '\n' || *at == '\r') {  // an empty line
+                    EndLine(at++);
+                    break;
+                }
                 m_recordOpen = true;
                 m_recordLine = m_line;
             }
@@ -93,13 +43,13 @@ void CsvReader::FeedBody(const char* at, const char* const end)
                 m_state = State::Quoted;
             } else {
                 // Most fields end within the chunk they begin in: those are taken as views at once.
-                const char* const stop = UnquotedEnd(at, end);
-                if (stop < end && *stop != '\r') {
+                const char* const stop = unquotedEnd(at);
+                if (stop < end) {
                     m_fields.push_back({at, 0, static_cast<std::size_t>(stop - at)});
                     at = stop + 1;
-                    if (*stop == '\n') {
+                    if (*stop != m_delimiter) {
                         EndRecord();
-                        ++m_line;
+                        EndLine(stop);
                     }
                     break;
                 }
@@ -108,35 +58,21 @@ void CsvReader::FeedBody(const char* at, const char* const end)
             }
             break;
         case State::Unquoted: {
-            const char* const stop = UnquotedEnd(at, end);
+            const char* const stop = unquotedEnd(at);
             Append(at, stop);
             at = stop;
             if (at == end)
                 break;
-            const char separator = *at++;
-            if (separator == ',') {
-                EndField();
+            EndField();
+            if (*at == m_delimiter) {
                 m_state = State::FieldStart;
-            } else if (separator == '\n') {
-                EndField();
-                EndRecord();
-                ++m_line;
             } else {
-                m_state = State::UnquotedCr;
+                EndRecord();
+                EndLine(at);
             }
+            ++at;
             break;
         }
-        case State::UnquotedCr:
-            ++m_line;
-            if (*at == '\n') {
-                ++at;
-                EndField();
-                EndRecord();
-            } else {
-                AppendLineFeed();
-                m_state = State::Unquoted;
-            }
-            break;
         case State::Quoted: {
             const char* stop = byte_scan::FindAny<'"', '\r', '\n'>(at, end);
             while (stop < end && *stop == '\n') {  // a line break that stays in the field
@@ -147,7 +83,13 @@ void CsvReader::FeedBody(const char* at, const char* const end)
             at = stop;
             if (at == end)
                 break;
-            m_state = *at == '"' ? State::QuotedQuote : State::QuotedCr;
+            if (*at == '"') {
+                m_state = State::QuotedQuote;
+            } else {
+                ++m_line;
+                AppendLineFeed();
+                m_state = State::QuotedAfterCr;
+            }
             ++at;
             break;
         }
@@ -160,19 +102,51 @@ void CsvReader::FeedBody(const char* at, const char* const end)
                 m_state = State::Unquoted;  // the quotes are closed; what follows is read as unquoted
             }
             break;
-        case State::QuotedCr:
-            ++m_line;
-            if (*at == '\n') {
-                Append(at, at + 1);
+        case State::QuotedAfterCr:
+            if (*at == '\n')
                 ++at;
-            } else {
-                AppendLineFeed();
-            }
             m_state = State::Quoted;
             break;
         }
     }
     KeepPendingRecord();
+    return !m_stopped;
+}
+
+bool CsvReader::Finish()
+{
+    if (m_stopped || m_finished)
+        return false;
+    m_finished = true;
+    switch (m_state) {
+    case State::FieldStart:
+        if (m_recordOpen) {  // the input ended after a delimiter: the last field is empty
+            BeginField(nullptr);
+            EndField();
+            EndRecord();
+        }
+        break;
+    case State::AfterCr:
+        break;
+    case State::Unquoted:
+    case State::QuotedQuote:
+        EndField();
+        EndRecord();
+        break;
+    case State::Quoted:
+    case State::QuotedAfterCr:
+        m_unclosedQuoteLine = m_quoteLine;
+        return false;
+    }
+    return !m_stopped;
+}
+
+// A line break outside quotes, after the record on its line (if any) has ended.
+void CsvReader::EndLine(const char* lineBreak)
+{
+    ++m_line;
+    if (*lineBreak == '\r' && !m_stopped)
+        m_state = State::AfterCr;
 }
 
 void CsvReader::BeginField(const char* at)

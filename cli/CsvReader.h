@@ -9,14 +9,15 @@
 #include <string_view>
 #include <vector>
 
-/// A streaming reader of comma-separated values (RFC 4180), fed in chunks of any size.
+/// A streaming reader of delimiter-separated values (RFC 4180), fed UTF-8 text in chunks of any
+/// size.
 ///
-/// Fields are separated by commas; records end with LF or CRLF. A field in double quotes may
-/// hold commas, line breaks and quotes written twice (`""` for `"`). Inside fields, CRLF and a
-/// lone CR become LF. A UTF-8 byte-order mark at the very start is skipped, and a line break at
-/// the end of the input makes no empty record; an empty line elsewhere is a record of one empty
-/// field. Lenient with what RFC 4180 does not allow: a quote inside an unquoted field is an
-/// ordinary character, and text after a closing quote continues the field.
+/// Fields are separated by the delimiter (a comma unless said otherwise); records end with LF,
+/// CRLF or a lone CR. Empty lines outside quotes are skipped, wherever they are. A field in double
+/// quotes may hold delimiters, line breaks and quotes written twice (`""` for `"`); inside quotes,
+/// CRLF and a lone CR become LF. Lenient with what RFC 4180 does not allow: a quote inside an
+/// unquoted field is an ordinary character, and text after a closing quote continues the field
+/// (`"a" ,b` reads as `a ` and `b`).
 ///
 /// Each complete record goes to the sink as views that are valid only during that call. Fields
 /// that lie whole in the current chunk and need no change are views into it; the rest are
@@ -25,7 +26,7 @@
 ///     CsvReader reader([](CsvReader::Record fields, std::uint64_t line) {
 ///         std::printf("line %llu: %zu fields\n", static_cast<unsigned long long>(line), fields.size());
 ///         return true;
-///     });
+///     }, ';');
 ///     while ((n = read(fd, buffer, sizeof buffer)) > 0)
 ///         if (!reader.Feed({buffer, static_cast<std::size_t>(n)}))
 ///             break;
@@ -39,8 +40,9 @@ public:
     /// each end a line). Returns false to stop reading.
     using Sink = std::function<bool(Record fields, std::uint64_t line)>;
 
-    /// A reader that hands its records to `sink`.
-    explicit CsvReader(Sink sink);
+    /// A reader that hands its records to `sink`, with fields separated by `delimiter` (not a
+    /// quote, CR or LF).
+    explicit CsvReader(Sink sink, char delimiter = ',');
 
     /// Reads the next bytes of the input and hands on every record they complete. Returns false
     /// once the sink has asked to stop; later calls then read nothing.
@@ -51,6 +53,8 @@ public:
 
     /// The line on which the quoted field began that the input left open; 0 while none is.
     [[nodiscard]] std::uint64_t GetUnclosedQuoteLine() const { return m_unclosedQuoteLine; }
+    /// The line that the next byte of input falls on, counted from 1.
+    [[nodiscard]] std::uint64_t GetLine() const { return m_line; }
     /// True while a record has begun that the input has not finished yet.
     [[nodiscard]] bool IsInsideRecord() const { return m_recordOpen; }
     /// The number of records handed to the sink so far.
@@ -58,12 +62,12 @@ public:
 
 private:
     enum class State {
-        FieldStart,   // before the first byte of a field
-        Unquoted,     // inside a field without quotes
-        UnquotedCr,   // a CR outside quotes, not yet known to start a CRLF
-        Quoted,       // inside quotes
-        QuotedQuote,  // a quote inside quotes: closes the field, or is the first of ""
-        QuotedCr,     // a CR inside quotes
+        FieldStart,     // before the first byte of a field, or of a record
+        AfterCr,        // a CR has ended a line outside quotes: an LF next belongs to it
+        Unquoted,       // inside a field without quotes
+        Quoted,         // inside quotes
+        QuotedQuote,    // a quote inside quotes: closes the field, or is the first of ""
+        QuotedAfterCr,  // a CR inside quotes has become LF: an LF next belongs to it
     };
     // A finished field of the current record: a view into the chunk, or a place in m_scratch.
     struct Field {
@@ -72,7 +76,6 @@ private:
         std::size_t size;
     };
 
-    void FeedBody(const char* at, const char* end);
     void BeginField(const char* at);
     void Append(const char* from, const char* to);
     void AppendLineFeed();
@@ -80,15 +83,15 @@ private:
     void MoveToScratch();
     void EndField();
     void EndRecord();
+    void EndLine(const char* lineBreak);
     void KeepPendingRecord();
 
     Sink m_sink;
+    char m_delimiter;
     State m_state = State::FieldStart;
     bool m_recordOpen = false;
     bool m_stopped = false;
     bool m_finished = false;
-    std::size_t m_bomMatched = 0;  // bytes of the byte-order mark seen at the start so far
-    bool m_bomDecided = false;
 
     // The field being read: a view [m_viewBegin, m_viewEnd) into the chunk, or, once it could
     // not stay one, the tail of m_scratch from m_fieldOffset.

@@ -1,31 +1,64 @@
 #include "CsvTable.h"
 
 #include "HtmlEscape.h"
-#include "PageSet.h"
+#include "TableRows.h"
 
 #include <climits>
 #include <utility>
 
-CsvTable::CsvTable(PageSet& pages, std::string inputName, bool markup)
+CsvTable::CsvTable(TableRows& pages, std::string inputName, bool markup)
     : m_pages(pages)
     , m_inputName(std::move(inputName))
     , m_markup(markup)
 { }
+
+namespace {
+
+// The titles of `columns` columns as the demo gives them: "Column 1", "Column 2", ...
+std::vector<std::string> NumberedTitles(std::size_t columns)
+{
+    std::vector<std::string> titles;
+    titles.reserve(columns);
+    for (std::size_t column = 1; column <= columns; ++column)
+        titles.push_back("Column " + std::to_string(column));
+    return titles;
+}
+
+// Appends a cell's text escaped; a text of the mail-link form keeps its outer brackets around
+// its escaped inner text, so that the generator still makes it a mail link.
+void AppendCellText(std::string& out, std::string_view cell)
+{
+    if (cell.size() >= 2 && cell.front() == '<' && cell.back() == '>') {
+        out += '<';
+        AppendHtmlText(out, cell.substr(1, cell.size() - 2));
+        out += '>';
+    } else {
+        AppendHtmlText(out, cell);
+    }
+}
+
+}  // namespace
 
 bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line)
 {
     const auto where = [&] { return m_inputName + " line " + std::to_string(line); };
     if (m_columns == 0) {
         if (fields.size() > static_cast<std::size_t>(INT_MAX)) {
-            m_error = where() + ": the header has more columns than a page can take";
+            m_error = where() + ": the " + (m_header ? "header" : "first record")
+                + " has more columns than a page can take";
             return false;
         }
         m_columns = fields.size();
-        return m_pages.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false)) != 0;
+        if (m_header)
+            return m_pages.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false)) != 0;
+        const std::vector<std::string> titles = NumberedTitles(m_columns);
+        const std::vector<std::string_view> views(titles.begin(), titles.end());
+        if (m_pages.AddHeadlineRow(static_cast<int>(m_columns), views) == 0)
+            return false;
     }
     if (fields.size() > m_columns) {
         m_error = where() + " has " + std::to_string(fields.size()) + " fields, more than the "
-            + std::to_string(m_columns) + " columns of the header";
+            + std::to_string(m_columns) + " columns of the " + (m_header ? "header" : "first record");
         return false;
     }
     if (m_pages.AddCellRow(Escape(fields, true)) == 0)
@@ -42,7 +75,7 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
     bool needed = false;
     for (const std::string_view field : fields) {
         room += field.size() * kHtmlEscapeGrowth;
-        needed = needed || NeedsHtmlEscape(field);
+        needed = needed || !IsHtmlTextAsIs(field);
     }
     if (!needed)
         return fields;
@@ -51,15 +84,15 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
     m_escaped.reserve(room);
     m_texts.clear();
     for (const std::string_view field : fields) {
-        if (!NeedsHtmlEscape(field)) {
+        if (IsHtmlTextAsIs(field)) {
             m_texts.push_back(field);
             continue;
         }
         const std::size_t start = m_escaped.size();
         if (cells)
-            AppendHtmlEscapedCell(m_escaped, field);
+            AppendCellText(m_escaped, field);
         else
-            AppendHtmlEscaped(m_escaped, field);
+            AppendHtmlText(m_escaped, field);
         m_texts.emplace_back(m_escaped.data() + start, m_escaped.size() - start);
     }
     return m_texts;

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
-class PageSet;
+class TableRows;
 
 /// Feeds CSV records into the pages: the first record gives the column titles and the column
 /// count, every later record one data row, with empty cells for missing fields. Texts are
 /// HTML-escaped unless they are taken as markup; a cell of the mail-link form stays one.
+/// Without a header record, the first record is data too and the columns are titled
+/// "Column 1", "Column 2", ... as the demo titles them.
 ///
 ///     CsvTable table(pages, "data.csv", false);
 ///     CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); });
@@ -20,12 +22,16 @@ class CsvTable {
 public:
     /// Rows go into `pages`; `inputName` names the input in messages. With `markup` the texts go
     /// in unchanged.
-    CsvTable(PageSet& pages, std::string inputName, bool markup);
+    CsvTable(TableRows& pages, std::string inputName, bool markup);
 
     /// Adds the record that begins on `line`. Returns false, and `GetError` says why, for a
     /// record with more fields than the header; false with no error when writing failed (the
     /// pages tell why).
     bool Add(CsvReader::Record fields, std::uint64_t line);
+
+    /// Whether the first record holds the column titles (it does unless said otherwise). Set
+    /// before the first record is added.
+    void SetHeaderRecord(bool header) { m_header = header; }
 
     /// Whether the records added from now on may hold a character that escaping changes. The
     /// reader of a large file can tell this for a whole chunk at once, which spares looking at
@@ -42,9 +48,10 @@ public:
 private:
     CsvReader::Record Escape(CsvReader::Record fields, bool cells);
 
-    PageSet& m_pages;
+    TableRows& m_pages;
     std::string m_inputName;
     bool m_markup;
+    bool m_header = true;
     bool m_mayNeedEscaping = true;
     std::size_t m_columns = 0;
     std::uint64_t m_dataRows = 0;

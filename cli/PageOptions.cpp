@@ -2,12 +2,14 @@
 
 #include "Diagnostics.h"
 #include "ExitStatus.h"
+#include "InputDecoder.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -20,12 +22,26 @@ constexpr const char* kDescription
       "to 5 becomes 5, a row count of 0 or less becomes 30. The page goes to TestTableFile.html\n"
       "unless --output names another file.\n"
       "\n"
-      "CSV mode (--csv) makes the page from comma-separated values (RFC 4180, UTF-8). The first\n"
-      "record gives the column titles and the number of columns, every later record one row. A\n"
-      "record with fewer fields gets empty cells; one with more fields than the header is an error.\n"
-      "Every text is plain text, HTML-escaped, unless --html is given; a cell written as\n"
-      "<name@example.org> becomes a mail link either way. --output is required here. Bad input\n"
-      "(a quoted field left open, a record with too many fields) is reported with its line.\n"
+      "CSV mode (--csv) makes the page from a CSV file. The first record gives the column titles\n"
+      "and the number of columns, every later record one row; with --no-header the first record is a\n"
+      "row too, and the columns are titled \"Column 1\", \"Column 2\", ... A record with fewer fields\n"
+      "gets empty cells; one with more fields than the first is an error. --output is required here.\n"
+      "\n"
+      "How CSV is read (RFC 4180, leniently):\n"
+      "  - Records end with LF, CRLF or a lone CR; blank lines are skipped.\n"
+      "  - Fields are separated by --delimiter, or else by the one of comma, semicolon, tab and |\n"
+      "    that occurs most often outside quotes in the first record (comma if none does, or on a tie).\n"
+      "  - A field in double quotes may hold delimiters, line breaks and quotes written twice (\"\");\n"
+      "    inside quotes, CR and CRLF become LF. Text after a closing quote continues the field\n"
+      "    (\"a\" ,b reads as \"a \" and \"b\"), and a quote inside an unquoted field is kept as it is.\n"
+      "  - The input is UTF-8 unless --encoding names its encoding; a UTF-8 or UTF-16 byte-order mark\n"
+      "    decides it whatever --encoding says. Bytes that are not valid in the encoding are an error\n"
+      "    that names the line and column (in characters) of the first of them.\n"
+      "  - Every text is plain text, HTML-escaped, unless --html is given; escaping also makes every\n"
+      "    character a page cannot show (the controls other than tab and line feed, U+0080 to U+009F,\n"
+      "    the noncharacters) U+FFFD. A cell written as <name@example.org> becomes a mail link either\n"
+      "    way.\n"
+      "Bad input is reported with its line, and nothing is written.\n"
       "\n"
       "Paged output (--rows-per-page N, both modes) splits the table into pages of at most N rows:\n"
       "report.html, report-2.html, report-3.html, ... beside the --output name. Each page has the\n"
@@ -53,6 +69,19 @@ constexpr const char* kFooter
       "  quorvel-page --csv people.csv --output people.html --title People --open\n"
       "  quorvel-page --csv big.csv --output big.html --rows-per-page 10000\n"
       "  some-report | quorvel-page --csv - --output - > report.html\n";
+
+// The byte that --delimiter names, or nothing when it names none that can be one.
+std::optional<char> DelimiterByte(std::string_view text)
+{
+    if (text == "\\t" || text == "tab")
+        return '\t';
+    if (text.size() != 1)
+        return std::nullopt;
+    const auto byte = static_cast<unsigned char>(text[0]);
+    if (byte == '"' || byte == '\n' || byte == '\r' || byte == 0 || byte >= 0x80)
+        return std::nullopt;
+    return text[0];
+}
 
 // What makes the options unusable together, or nothing.
 std::string Conflict(const PageOptions& options, std::span<const CLI::Option* const> demoOptions,
@@ -94,6 +123,7 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
 
     const std::string demoGroup = "Demo mode";
     const std::string csvGroup = "CSV mode";
+    std::optional<std::string> delimiter;
     const std::string outputGroup = "Output";
     app.add_option("--output", options.output, "The page file, or - for standard output")
         ->type_name("FILE|-")
@@ -131,6 +161,31 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         csvText("--background", options.background, "The background colour (default #FFFFFF)", "COLOR"),
         csvText("--text-color", options.textColor, "The text colour (default #000000)", "COLOR"),
         app.add_flag("--html", options.html, "Take the texts as HTML: no escaping")->group(csvGroup),
+        app.add_option("--delimiter", delimiter,
+               "The field delimiter, one character; \\t or tab for a tab (default: found from the first record)")
+            ->type_name("CHAR")
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    return DelimiterByte(text) ? std::string()
+                                               : "must be one ASCII character other than a quote or line break, or "
+                                                 "\\t or tab for a tab, not \""
+                            + text + "\"";
+                },
+                "CHAR"))
+            ->group(csvGroup),
+        app.add_option("--encoding", options.encoding,
+               "The input's encoding, any name iconv knows, e.g. windows-1252 (default UTF-8)")
+            ->type_name("NAME")
+            ->check(CLI::Validator(
+                [](const std::string& name) {
+                    return InputDecoder::IsKnownEncoding(name)
+                        ? std::string()
+                        : "\"" + name + "\" is not an encoding this system knows; iconv --list names them";
+                },
+                "NAME"))
+            ->group(csvGroup),
+        app.add_flag("--no-header", options.noHeader, "The first record is data; the columns are titled Column 1, ...")
+            ->group(csvGroup),
     };
 
     try {
@@ -146,6 +201,8 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         return kExitUsageError;
     }
 
+    if (delimiter)
+        options.delimiter = DelimiterByte(*delimiter);
     const std::string problem = Conflict(options, demoOptions, csvOptions);
     if (!problem.empty()) {
         Report(problem + " (see quorvel-page --help)");

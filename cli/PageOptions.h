@@ -24,6 +24,10 @@ struct PageOptions {
     std::string background = "#FFFFFF";   ///< CSV mode: the background colour
     std::string textColor = "#000000";    ///< CSV mode: the text colour
     bool html = false;                    ///< CSV mode: texts are markup, not escaped
+    std::optional<char> delimiter;        ///< CSV mode: the field delimiter; default found from the first record
+    std::optional<std::string>
+        encoding;           ///< CSV mode: the input's encoding; default UTF-8 or as its byte-order mark says
+    bool noHeader = false;  ///< CSV mode: the first record is data, the columns are numbered
 };
 
 /// Parses the command line into `options`. Returns the exit status when the program is done

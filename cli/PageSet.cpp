@@ -21,6 +21,7 @@ PageSet::PageSet(
     , m_texts(std::move(texts))
     , m_moment(moment)
     , m_rowsPerPage(rowsPerPage)
+    , m_totalRows(totalRows)
     , m_pageCount(rowsPerPage == 0 || totalRows == 0 ? 1 : (totalRows - 1) / rowsPerPage + 1)
 { }
 
@@ -104,6 +105,10 @@ int PageSet::AddCellRow(std::span<const std::string_view> cells)
 {
     if (m_failed || !m_page)
         return 0;
+    if (IsPaged() && m_dataRows == m_totalRows) {
+        m_overflowed = true;
+        return 0;
+    }
     if (IsPaged() && m_rowsOnPage == m_rowsPerPage && !(FinishPage() && OpenPage(m_pagesStarted + 1)))
         return 0;
     const int written = m_page->AddCellRow(cells);

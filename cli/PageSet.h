@@ -3,6 +3,7 @@
 
 #include "COleDateTime.h"
 #include "CString.h"
+#include "TableRows.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,7 @@ struct PageTexts {
 ///     pages.AddHeadlineRow(2, titles);
 ///     for (...) if (pages.AddCellRow(cells) == 0) break;
 ///     if (!pages.Commit()) Report("Could not write \"" + pages.GetFailedName() + "\": " ...);
-class PageSet {
+class PageSet final : public TableRows {
 public:
     /// A set of `ceil(totalRows / rowsPerPage)` pages (at least one), or a single page when
     /// `rowsPerPage` is 0. Every page carries the time of `moment`.
@@ -58,10 +59,11 @@ public:
 
     /// Opens the first page and writes its header row of `count` cells. Returns the number of
     /// header cells, or 0 when the page could not be opened (see `GetError`).
-    int AddHeadlineRow(int count, std::span<const std::string_view> titles);
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles) override;
     /// Adds a data row, on a new page when the current one is full. Returns the number of cells,
-    /// or 0 when writing failed (see `GetError`).
-    int AddCellRow(std::span<const std::string_view> cells);
+    /// or 0 when writing failed (see `GetError`) or when a paged set already holds the rows it
+    /// was made for (see `HasMoreRowsThanCounted`).
+    int AddCellRow(std::span<const std::string_view> cells) override;
 
     /// Completes every page and puts them in place. False, with the old set untouched, when a
     /// page could not be completed; false too when putting one in place failed (rare: a rename
@@ -81,6 +83,8 @@ public:
     /// A page of an older set that could not be removed, and why; empty when none was left.
     [[nodiscard]] const std::string& GetStalePageLeft() const { return m_staleName; }
     [[nodiscard]] std::error_code GetStalePageError() const { return m_staleError; }
+    /// True once a paged set was given more rows than it was made for, which it refused.
+    [[nodiscard]] bool HasMoreRowsThanCounted() const { return m_overflowed; }
     /// True when the set is paged.
     [[nodiscard]] bool IsPaged() const { return m_rowsPerPage != 0; }
 
@@ -94,6 +98,7 @@ private:
     PageTexts m_texts;
     COleDateTime m_moment;
     std::uint64_t m_rowsPerPage;
+    std::uint64_t m_totalRows;
     std::uint64_t m_pageCount;
     bool m_mailLinks = true;
 
@@ -107,6 +112,7 @@ private:
     std::uint64_t m_rowsOnPage = 0;
     std::uint64_t m_dataRows = 0;
     bool m_failed = false;
+    bool m_overflowed = false;
     std::error_code m_error;
     std::string m_failedName;
     std::string m_staleName;

@@ -1,15 +1,19 @@
 // Reads random bytes as CSV, in random chunks, and checks that no field is lost: the records do
 // not depend on how the input was cut, and written out again with every field quoted they read
-// back the same.
+// back the same, with any delimiter. Decoding the bytes as UTF-8 does not depend on the cut
+// either, and ends exactly at the first byte that is not UTF-8.
 #include "FuzzInput.h"
 
 #include "CsvReader.h"
+#include "DelimiterSearch.h"
+#include "InputDecoder.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,22 +28,24 @@ struct Result {
 
 // Reads `text` in chunks whose sizes cycle through `sizes` (1 to 256 bytes; empty: one chunk),
 // stopping after `stopAfter` records when it is not 0.
-Result Read(std::string_view text, std::string_view sizes, std::size_t stopAfter = 0)
+Result Read(std::string_view text, std::string_view sizes, char delimiter, std::size_t stopAfter = 0)
 {
     Result result;
     std::uint64_t lastLine = 0;
-    CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) {
-        FUZZ_CHECK(!fields.empty());
-        FUZZ_CHECK(line > lastLine);  // each record begins on a later line
-        lastLine = line;
-        auto& record = result.records.emplace_back();
-        for (std::string_view field : fields) {
-            FUZZ_CHECK(field.find('\r') == std::string_view::npos);  // CR and CRLF became LF
-            record.emplace_back(field);
-        }
-        result.stopped = stopAfter != 0 && result.records.size() >= stopAfter;
-        return !result.stopped;
-    });
+    CsvReader reader(
+        [&](CsvReader::Record fields, std::uint64_t line) {
+            FUZZ_CHECK(!fields.empty());
+            FUZZ_CHECK(line > lastLine);  // each record begins on a later line
+            lastLine = line;
+            auto& record = result.records.emplace_back();
+            for (std::string_view field : fields) {
+                FUZZ_CHECK(field.find('\r') == std::string_view::npos);  // CR and CRLF became LF
+                record.emplace_back(field);
+            }
+            result.stopped = stopAfter != 0 && result.records.size() >= stopAfter;
+            return !result.stopped;
+        },
+        delimiter);
     bool goOn = true;
     for (std::size_t at = 0, next = 0; at < text.size() && goOn; ++next) {
         const std::size_t size
@@ -56,13 +62,13 @@ Result Read(std::string_view text, std::string_view sizes, std::size_t stopAfter
     return result;
 }
 
-std::string Encode(const Records& records)
+std::string Encode(const Records& records, char delimiter)
 {
     std::string text;
     for (const auto& record : records) {
         for (std::size_t i = 0; i < record.size(); ++i) {
             if (i != 0)
-                text += ',';
+                text += delimiter;
             text += '"';
             for (char c : record[i])
                 text.append(c == '"' ? 2 : 1, c);
@@ -73,6 +79,27 @@ std::string Encode(const Records& records)
     return text;
 }
 
+// The text that UTF-8 decoding gives, in chunks cut as `sizes` says, handing on what each call
+// leaves unused; and whether it ended at a fault.
+std::pair<std::string, bool> Decode(std::string_view bytes, std::string_view sizes)
+{
+    InputDecoder decoder("");
+    std::string text;
+    std::string pending;
+    for (std::size_t at = 0, next = 0; !decoder.GetFault();) {
+        const std::size_t size
+            = sizes.empty() ? bytes.size() : static_cast<unsigned char>(sizes[next++ % sizes.size()]) + 1u;
+        pending += bytes.substr(std::min(at, bytes.size()), size);
+        at += size;
+        const bool atEnd = at >= bytes.size();
+        text += decoder.Decode(pending, atEnd);
+        pending.erase(0, pending.size() - decoder.GetUnused());
+        if (atEnd)
+            break;
+    }
+    return {text, decoder.GetFault().has_value()};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -80,20 +107,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzInput in(data, size);
     const std::string_view sizes = in.Text();  // how to cut the input into chunks
     const std::size_t stopAfter = in.Byte();
+    const char delimiter = ",;\t|:"[in.Byte() % 5];
     const std::string_view csv = in.Rest();
 
-    const Result whole = Read(csv, {});
-    const Result chunked = Read(csv, sizes);
+    const Result whole = Read(csv, {}, delimiter);
+    const Result chunked = Read(csv, sizes, delimiter);
     FUZZ_CHECK(chunked.records == whole.records);
     FUZZ_CHECK(chunked.finished == whole.finished);
 
-    const Result again = Read(Encode(whole.records), sizes);
+    const Result again = Read(Encode(whole.records, delimiter), sizes, delimiter);
     FUZZ_CHECK(again.finished);
     FUZZ_CHECK(again.records == whole.records);
 
+    DelimiterSearch search;
+    static_cast<void>(search.Feed(csv));
+    const char found = search.GetDelimiter();
+    FUZZ_CHECK(found == ',' || found == ';' || found == '\t' || found == '|');
+
+    const auto [text, fault] = Decode(csv, {});
+    FUZZ_CHECK(Decode(csv, sizes) == std::make_pair(text, fault));
+    if (!csv.starts_with("\xFF\xFE") && !csv.starts_with("\xFE\xFF")) {  // else UTF-16, converted
+        const std::string_view start = csv.substr(csv.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+        FUZZ_CHECK(start.starts_with(text));
+        FUZZ_CHECK(fault == (text.size() != start.size()));  // the decoded text is the input up to a fault
+    }
+
     if (stopAfter != 0) {
         // A sink that stops gets the first records and no more.
-        const Result stopped = Read(csv, sizes, stopAfter);
+        const Result stopped = Read(csv, sizes, delimiter, stopAfter);
         const std::size_t expected = std::min(stopAfter, whole.records.size());
         FUZZ_CHECK(stopped.records.size() == expected);
         FUZZ_CHECK(Records(whole.records.begin(), whole.records.begin() + static_cast<std::ptrdiff_t>(expected))

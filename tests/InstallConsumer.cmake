@@ -28,7 +28,8 @@ run(${WORK_DIR}/build/price_list ${WORK_DIR}/page.html)
 
 file(READ ${WORK_DIR}/page.html page)
 foreach(expected "<title>Price list</title>" "<a href=\"mailto:%20orders@example.org\">orders@example.org</a>"
-                 "Fresh leaves every Monday.</MARQUEE>" "</html>")
+                 "Fresh leaves every Monday.</MARQUEE>" "Earl Grey &amp; &quot;Lady&quot; &lt;limited&gt;<br>"
+                 "</html>")
   string(FIND "${page}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the example's page lacks ${expected}")

@@ -337,6 +337,24 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
             "quorvel-page: --output needs a file name, or - for standard output (see quorvel-page --help)\n"},
         {{"--open", "--output", "-"}, 2,
             "quorvel-page: --open needs a page file, not standard output (see quorvel-page --help)\n"},
+        {{"--delimiter", ";", "--output", "page.html"}, 2,
+            "quorvel-page: --delimiter is for CSV mode and needs --csv (see quorvel-page --help)\n"},
+        {{"--no-header", "--output", "page.html"}, 2,
+            "quorvel-page: --no-header is for CSV mode and needs --csv (see quorvel-page --help)\n"},
+        {{"--encoding", "latin1", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding is for CSV mode and needs --csv (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "utf-9", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"utf-9\" is not an encoding this system knows; iconv --list names them (see "
+            "quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--delimiter", ";;", "--output", "page.html"}, 2,
+            "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
+            "for a tab, not \";;\" (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--delimiter", "\"", "--output", "page.html"}, 2,
+            "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
+            "for a tab, not \"\"\" (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--delimiter", "\xC2\xA7", "--output", "page.html"}, 2,
+            "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
+            "for a tab, not \"\xC2\xA7\" (see quorvel-page --help)\n"},
     };
     WriteFile(File("in.csv"), "a\nb\n");
     for (const Case& c : cases) {
@@ -365,6 +383,7 @@ TEST_F(QuorvelPage, VersionAndHelp)
     EXPECT_EQ(help.err, "");
     for (const char* word : {"--columns", "--rows", "--scroll-text", "--output", "--open", "--csv", "--title",
              "--author", "--caption", "--banner", "--link", "--link-text", "--background", "--text-color", "--html",
+             "--delimiter", "--encoding", "--no-header", "CR and CRLF become LF", "\"a\" ,b reads as \"a \"",
              "--version", "SOURCE_DATE_EPOCH", "Exit status"}) {
         SCOPED_TRACE(word);
         EXPECT_NE(help.out.find(word), std::string::npos);
@@ -416,7 +435,34 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         {"line breaks in fields", "h,i\n\"l1\nl2\",\"\r\nx\ry\"\n", {}, {}, {"h", "i"}, {{"l1\nl2", "\nx\ny"}}},
         {"CRLF", "h1,h2\r\n1,2\r\n\"a\r\nb\",c\r\n", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a\nb", "c"}}},
         {"byte-order mark", "\xEF\xBB\xBFh\nv\n", {}, {}, {"h"}, {{"v"}}},
-        {"short records", "a,b,c\n1\n1,2\n\n", {}, {}, {"a", "b", "c"}, {{"1"}, {"1", "2"}, {""}}},
+        {"CR line ends", "h1,h2\r1,2\r\"a\rb\",c\r", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a\nb", "c"}}},
+        {"mixed line ends", "h\r\n1\r2\n3", {}, {}, {"h"}, {{"1"}, {"2"}, {"3"}}},
+        {"blank lines skipped", "\n\r\nh,i\n\n1,2\r\r\n\n", {}, {}, {"h", "i"}, {{"1", "2"}}},
+        {"semicolons found", "a;b\n1,5;\"x;y\"\n", {}, {}, {"a", "b"}, {{"1,5", "x;y"}}},
+        {"tabs found", "a\tb,c\tx\n1\t2\n", {}, {}, {"a", "b,c", "x"}, {{"1", "2"}}},
+        {"bars found", "a|b|c\n1|2|3\n", {}, {}, {"a", "b", "c"}, {{"1", "2", "3"}}},
+        {"comma on a tie", "a;b,c\n", {}, {}, {"a;b", "c"}, {}},
+        {"--delimiter", "a,b;c\n1;2\n", {"--delimiter", ";"}, {}, {"a,b", "c"}, {{"1", "2"}}},
+        {"--delimiter tab", "a;b\tc\n", {"--delimiter", "tab"}, {}, {"a;b", "c"}, {}},
+        {"--delimiter \\t", "a;b\tc\n", {"--delimiter", "\\t"}, {}, {"a;b", "c"}, {}},
+        {"--delimiter of another character", "a:b\n", {"--delimiter", ":"}, {}, {"a", "b"}, {}},
+        {"UTF-16LE byte-order mark", std::string("\xFF\xFEh\0;\0\xE9\0\n\0\xAC\x20;\0x\0", 16), {}, {},
+            {"h", "\xC3\xA9"}, {{"\xE2\x82\xAC", "x"}}},
+        {"UTF-16BE byte-order mark", std::string("\xFE\xFF\0h\0\r\0\n\xD8\x3D\xDE\x00", 12), {}, {}, {"h"},
+            {{"\xF0\x9F\x98\x80"}}},
+        {"--encoding windows-1252", "caf\xE9,\x80\n\x93q\x94,x\n", {"--encoding", "windows-1252"}, {},
+            {"caf\xC3\xA9", "\xE2\x82\xAC"}, {{"\xE2\x80\x9Cq\xE2\x80\x9D", "x"}}},
+        {"--encoding iso-8859-15", "\xA4\n", {"--encoding", "iso-8859-15"}, {}, {"\xE2\x82\xAC"}, {}},
+        {"--encoding utf-16le", std::string("h\0\n\0", 4), {"--encoding", "utf-16le"}, {}, {"h"}, {}},
+        {"--no-header", "a,b\n1\n", {"--no-header"}, {}, {"Column 1", "Column 2"}, {{"a", "b"}, {"1"}}},
+        {"--no-header, escaped", "<b> x,&\n", {"--no-header"}, {}, {"Column 1", "Column 2"},
+            {{"&lt;b&gt; x", "&amp;"}}},
+        {"what a page cannot show", std::string("h\x01,\x7F\n\0,\xC2\x85|\xEF\xBF\xBE\n", 14), {}, {},
+            {"h&#65533;", "&#65533;"}, {{"&#65533;", "&#65533;|&#65533;"}}},
+        {"tab and line feed stay", "h\n\"a\tb\nc\"\n", {}, {}, {"h"}, {{"a\tb\nc"}}},
+        {"C1 controls from iso-8859-1", "h\n\x85\x9F\xA0\n", {"--encoding", "iso-8859-1"}, {}, {"h"},
+            {{"&#65533;&#65533;\xC2\xA0"}}},
+        {"short records", "a,b,c\n1\n1,2\n\n", {}, {}, {"a", "b", "c"}, {{"1"}, {"1", "2"}}},
         {"mail links", "m\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n", {}, {}, {"m"},
             {{"<a@b.org>"}, {"<x&amp;y@b.org>"}, {"<>"}, {"&lt;"}, {"<b&gt;z&lt;/b>"}},
             "<a href=\"mailto:%20x&amp;y@b.org\">x&amp;y@b.org</a>"},
@@ -428,6 +474,9 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
             {{"\xC3\x84", "\xF0\x9F\x98\x80"}},
             "<big>Zo\xEB<br></big></th>\n<th valign=\"bottom\" bgcolor=\"#EEEEEE\" "
             "align=\"center\"><big>&#8364;<br>"},
+        {"texts given with what a page cannot show", "h\n",
+            {"--title", "T\x01", "--caption", "C\xC2\x9F", "--author", "a\nb\tc", "--banner", "B\x7F"},
+            {"T&#65533;", "a&#10;b&#9;c", "C&#65533;", "B&#65533;", "", "", "#FFFFFF", "#000000"}, {"h"}, {}},
         {"every text given, escaped", "h\nv\n",
             {"--title", "T<&>", "--author", "A\"B", "--caption", "<C>", "--banner", "S&S", "--link",
                 "https://x.org/?a=1&b=\"2\"", "--link-text", "<L>", "--background", "#C0C0C0\"x", "--text-color",
@@ -486,10 +535,13 @@ TEST_F(QuorvelPage, EscapingHoldsForRecordsLongerThanAnyReadBuffer)
 
 TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
 {
+    const std::string other = "; for a file in another encoding, give it, e.g. --encoding windows-1252";
     struct Case {
         const char* name;
         std::string csv;
         std::string message;
+        std::vector<std::string> args = {};
+        std::string input = "in.csv";
     } cases[] = {
         {"record too long", "a,b\n1,2\n1,2,3\n4,5\n",
             "in.csv line 3 has 3 fields, more than the 2 columns of the header; nothing was written"},
@@ -497,20 +549,72 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
             "in.csv line 2 has 3 fields, more than the 2 columns of the header; nothing was written"},
         {"lines inside quotes count", "a,b\n\"x\ny\r\nz\",2\n1,2,3\n",
             "in.csv line 5 has 3 fields, more than the 2 columns of the header; nothing was written"},
+        {"lone CRs count as line ends", "a,b\r\r1,2\r1,2,3\r",
+            "in.csv line 4 has 3 fields, more than the 2 columns of the header; nothing was written"},
+        {"without a header, the first record sets the columns", "a\n1,2\n",
+            "in.csv line 2 has 2 fields, more than the 1 columns of the first record; nothing was written",
+            {"--no-header"}},
+        {"a semicolon file read with --delimiter ,", "a;b\n1,2\n",
+            "in.csv line 2 has 2 fields, more than the 1 columns of the header; nothing was written",
+            {"--delimiter", ","}},
         {"quote never closed", "a,b\n1,2\n3,\"4\n5,6\n",
             "in.csv line 3: a quoted field is not closed by the end of the input"},
+        {"quote never closed, opened on the record's second line", "a,b\n\"1\n\",\"2\n",
+            "in.csv line 3: a quoted field is not closed by the end of the input"},
         {"empty", "", "in.csv is empty: the first line must hold the column titles"},
+        {"blank lines only", "\n\r\n\r", "in.csv is empty: the first line must hold the column titles"},
+        {"empty without a header", "\n", "in.csv is empty: it holds no record", {"--no-header"}},
         {"byte-order mark only", "\xEF\xBB\xBF", "in.csv is empty: the first line must hold the column titles"},
+        {"UTF-16 byte-order mark only", "\xFF\xFE", "in.csv is empty: the first line must hold the column titles"},
+        {"named as given, folder and all", "a\n1,2\n",
+            "data/in.csv line 2 has 2 fields, more than the 1 columns of the header; nothing was written", {},
+            "data/in.csv"},
+        {"a Latin-1 byte", "a,b\n1,caf\xE9\n", "in.csv line 2, column 6: byte 0xE9 is not valid UTF-8" + other},
+        {"Latin-1 next to UTF-8", "a\n\xC3\xA9 \xE9\n",
+            "in.csv line 2, column 3: byte 0xE9 is not valid UTF-8" + other},
+        {"columns count characters", "a\n\xE2\x82\xAC\xC3\xA9,\x80\n",
+            "in.csv line 2, column 4: byte 0x80 is not valid UTF-8" + other},
+        {"inside a quoted field, on its second line", "a\n\"x\r\nyz\xC0\xAF\"\n",
+            "in.csv line 3, column 3: byte 0xC0 is not valid UTF-8" + other},
+        {"after a lone CR", "a\rb\r\xFF", "in.csv line 3, column 1: byte 0xFF is not valid UTF-8" + other},
+        {"a surrogate", "a\n\xED\xA0\x80", "in.csv line 2, column 1: byte 0xED is not valid UTF-8" + other},
+        {"a sequence broken off",
+            "a\nb\xE2\x82"
+            "c",
+            "in.csv line 2, column 2: bytes 0xE2 0x82 are not valid UTF-8" + other},
+        {"the input ends inside a character", "a\n\xF0\x9F\x98",
+            "in.csv line 2, column 1: bytes 0xF0 0x9F 0x98 are not valid UTF-8 (the input ends inside a character)"
+                + other},
+        {"in the header, before the delimiter is known", "a;\xE9;b\n",
+            "in.csv line 1, column 3: byte 0xE9 is not valid UTF-8" + other},
+        {"invalid UTF-8 after a UTF-8 byte-order mark",
+            "\xEF\xBB\xBF"
+            "a\n\xE9\n",
+            "in.csv line 2, column 1: byte 0xE9 is not valid UTF-8"},
+        {"invalid in the encoding named", "a\nx\x81", "in.csv line 2, column 2: byte 0x81 is not valid windows-1252",
+            {"--encoding", "windows-1252"}},
+        {"UTF-16 ending in an odd byte",
+            std::string("\xFF\xFE"
+                        "a\0\n\0b",
+                7),
+            "in.csv line 2, column 1: byte 0x62 is not valid UTF-16LE (the input ends inside a character)"},
+        {"the first fault in the input is the one told", "a,b\n1,2,3\n\xE9\n",
+            "in.csv line 2 has 3 fields, more than the 2 columns of the header; nothing was written"},
     };
     WriteFile(File("page.html"), "old page");
+    fs::create_directory(File("data"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(File("in.csv"), c.csv);
-        const Outcome outcome = Run({"--csv", "in.csv", "--output", "page.html"});
+        WriteFile(File(c.input), c.csv);
+        std::vector<std::string> args = {"--csv", c.input, "--output", "page.html"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = Run(args);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err, "quorvel-page: " + c.message + "\n");
         EXPECT_EQ(Read("page.html"), "old page");
+        fs::remove(File(c.input));
     }
+    fs::remove(File("data"));
     const Outcome missing = Run({"--csv", "nowhere.csv", "--output", "page.html"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "quorvel-page: Could not read \"nowhere.csv\": No such file or directory\n");

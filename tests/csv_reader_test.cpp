@@ -1,4 +1,5 @@
 #include "CsvReader.h"
+#include "DelimiterSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,16 @@ struct Result {
 
 // Feeds `input` in pieces of `piece` bytes (0: all at once), so that every case also runs with
 // its fields, quotes, CRLFs and byte-order mark split between chunks.
-Result Read(const std::string& input, std::size_t piece)
+Result Read(const std::string& input, std::size_t piece, char delimiter = ',')
 {
     Result result;
-    CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) {
-        result.records.emplace_back(fields.begin(), fields.end());
-        result.lines.push_back(line);
-        return true;
-    });
+    CsvReader reader(
+        [&](CsvReader::Record fields, std::uint64_t line) {
+            result.records.emplace_back(fields.begin(), fields.end());
+            result.lines.push_back(line);
+            return true;
+        },
+        delimiter);
     const std::size_t step = piece == 0 ? input.size() : piece;
     for (std::size_t at = 0; at < input.size(); at += step) {
         // A copy that dies after the call, so that a view kept too long reads freed memory.
@@ -71,9 +74,16 @@ TEST(CsvReader, ReadsRecordsInAnyChunking)
         {"no final line break", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}},
         {"CRLF", "a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}, {1, 2}},
         {"empty input", "", {}, {}},
-        {"only a line break", "\n", {{""}}, {1}},
-        {"empty line inside", "a\n\nb\n", {{"a"}, {""}, {"b"}}, {1, 2, 3}},
-        {"two line breaks at the end", "a\n\n", {{"a"}, {""}}, {1, 2}},
+        {"only a line break", "\n", {}, {}},
+        {"empty line inside", "a\n\nb\n", {{"a"}, {"b"}}, {1, 3}},
+        {"two line breaks at the end", "a\n\n", {{"a"}}, {1}},
+        {"blank lines at the start, between and at the end", "\na,b\n\n1,2\n\n", {{"a", "b"}, {"1", "2"}}, {2, 4}},
+        {"blank lines ended by CR", "\r\ra\r\r", {{"a"}}, {3}},
+        {"blank lines ended by CRLF", "\r\n\r\na\r\n\r\n", {{"a"}}, {3}},
+        {"a line of one delimiter is not blank", ",\n", {{"", ""}}, {1}},
+        {"a quoted empty field is not blank", "\"\"\n\n", {{""}}, {1}},
+        {"a line of spaces is not blank", " \n", {{" "}}, {1}},
+        {"blank line inside quotes stays", "\"a\n\nb\"\n", {{"a\n\nb"}}, {1}},
         {"trailing comma", "a,\nb,", {{"a", ""}, {"b", ""}}, {1, 2}},
         {"only commas", ",,\n", {{"", "", ""}}, {1}},
         {"quoted comma and quotes", "\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}, {1}},
@@ -82,21 +92,22 @@ TEST(CsvReader, ReadsRecordsInAnyChunking)
         {"quoted at the end without line break", "a,\"b c\"", {{"a", "b c"}}, {1}},
         {"line breaks inside quotes", "\"l1\r\nl2\rl3\nl4\",z\nnext\n", {{"l1\nl2\nl3\nl4", "z"}, {"next"}}, {1, 5}},
         {"quoted CR before the closing quote", "\"a\r\",b\n", {{"a\n", "b"}}, {1}},
-        {"lone CR outside quotes", "a\rb,c\r\nd\n", {{"a\nb", "c"}, {"d"}}, {1, 3}},
-        {"lone CR at the very end", "a,b\r", {{"a", "b\n"}}, {1}},
+        {"CR line ends", "a,b\r1,2\r", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+        {"lone CR outside quotes", "a\rb,c\r\nd\n", {{"a"}, {"b", "c"}, {"d"}}, {1, 2, 3}},
+        {"every kind of line end", "a\r\nb\rc\nd", {{"a"}, {"b"}, {"c"}, {"d"}}, {1, 2, 3, 4}},
+        {"CR, then CRLF, is two line ends", "a\r\r\nb\n", {{"a"}, {"b"}}, {1, 3}},
+        {"lone CR after a closing quote", "\"a\"\rb\r", {{"a"}, {"b"}}, {1, 2}},
         {"CRLF after a closing quote", "\"a\"\r\nb\n", {{"a"}, {"b"}}, {1, 2}},
         {"quote inside an unquoted field", "ab\"c,d\"\n", {{"ab\"c", "d\""}}, {1}},
         {"text after a closing quote", "\"ab\"c,d\n", {{"abc", "d"}}, {1}},
-        {"byte-order mark",
-            "\xEF\xBB\xBF"
-            "a,b\n",
-            {{"a", "b"}}, {1}},
-        {"byte-order mark alone", "\xEF\xBB\xBF", {}, {}},
+        {"space after a closing quote", "\"a\" ,b\n", {{"a ", "b"}}, {1}},
+        {"byte-order mark is the decoder's, and data here", "\xEF\xBB\xBF", {{"\xEF\xBB\xBF"}}, {1}},
         {"part of a byte-order mark is data", "\xEF\xBBx\n\xEF\n", {{"\xEF\xBBx"}, {"\xEF"}}, {1, 2}},
         {"byte-order mark later is data", "a\n\xEF\xBB\xBF\n", {{"a"}, {"\xEF\xBB\xBF"}}, {1, 2}},
         {"UTF-8 and zero bytes", std::string("Zo\xC3\xAB,\0x\n", 8), {{"Zo\xC3\xAB", std::string("\0x", 2)}}, {1}},
         {"quote never closed", "a\n\"b\nc,d\n", {{"a"}}, {1}, 2},
         {"quote never closed after a CR", "x,\"y\r", {}, {}, 1},
+        {"quote never closed, opened on the record's second line", "\"\n\",\"", {}, {}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +123,43 @@ TEST(CsvReader, ReadsRecordsInAnyChunking)
     }
 }
 
+TEST(CsvReader, ReadsEveryDelimiterAsItReadsCommas)
+{
+    // Written with commas, which each case turns into its delimiter.
+    struct Case {
+        const char* name;
+        std::string input;
+        Records records;
+    } cases[] = {
+        {"plain", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
+        {"quoted delimiter and quotes", "\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}},
+        {"empty fields", ",,\n,\"\",", {{"", "", ""}, {"", "", ""}}},
+        {"text after a closing quote", "\"a\" ,b\r\n", {{"a ", "b"}}},
+        {"fields across chunks", "abcdefghijkl,mnopqrstuvwxyz\r" + std::string(20, 'z'),
+            {{"abcdefghijkl", "mnopqrstuvwxyz"}, {std::string(20, 'z')}}},
+    };
+    for (const char delimiter : {',', ';', '\t', '|', ':', '#'}) {
+        SCOPED_TRACE(testing::Message() << "delimiter " << static_cast<int>(delimiter));
+        const auto with = [delimiter](std::string text) {
+            for (char& c : text)
+                c = c == ',' ? delimiter : c;
+            return text;
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Records expected = c.records;
+            for (auto& record : expected)
+                for (auto& field : record)
+                    field = with(field);
+            for (std::size_t piece : {0, 1, 3, 7})
+                EXPECT_EQ(Read(with(c.input), piece, delimiter).records, expected);
+        }
+    }
+    // Under another delimiter, a comma is data.
+    EXPECT_EQ(Read("a,b;\"c;d\",e\n", 0, ';').records, (Records{{"a,b", "c;d,e"}}));
+    EXPECT_EQ(Read("a,b\tc|d\n", 0, '\t').records, (Records{{"a,b", "c|d"}}));
+}
+
 TEST(CsvReader, LineNumbersCountEveryKindOfLineBreak)
 {
     // Record 2 begins after a quoted field that spans three lines, each ended differently.
@@ -119,7 +167,29 @@ TEST(CsvReader, LineNumbersCountEveryKindOfLineBreak)
                                "x,y\r\n\n"
                                "\"z\"\n",
         0);
-    EXPECT_EQ(result.lines, (std::vector<std::uint64_t>{1, 5, 6, 7}));
+    EXPECT_EQ(result.lines, (std::vector<std::uint64_t>{1, 5, 7}));  // the blank line 6 is no record
+
+    // The line of the next byte, as an error in the input found after it names it.
+    struct Case {
+        std::string input;
+        std::uint64_t line;
+    } cases[] = {
+        {"", 1},
+        {"a,b", 1},
+        {"a\n", 2},
+        {"a\r", 2},
+        {"a\r\n", 2},
+        {"\n\r\n\r", 4},
+        {"\"x\r", 2},
+        {"\"x\r\ny\n\ry\"\rz,", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        CsvReader reader([](CsvReader::Record, std::uint64_t) { return true; });
+        for (const char byte : c.input)
+            EXPECT_TRUE(reader.Feed(std::string(1, byte)));
+        EXPECT_EQ(reader.GetLine(), c.line);
+    }
 }
 
 TEST(CsvReader, StopsWhenTheSinkSaysSo)
@@ -145,4 +215,46 @@ TEST(CsvReader, RecordLongerThanManyChunksArrivesWhole)
     const Result result = Read(input, 4096);
     ASSERT_EQ(result.records.size(), 1u);
     EXPECT_EQ(result.records[0], (std::vector<std::string>{field, field.substr(0, 99)}));
+}
+
+TEST(DelimiterSearch, TakesTheMostFrequentOutsideQuotesOfTheFirstRecord)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        char delimiter;
+    } cases[] = {
+        {"empty", "", ','},
+        {"one column", "name\nx;y;z\n", ','},
+        {"comma", "a,b,c\n", ','},
+        {"semicolon", "a;b;c\n1,5;2,5;3\n", ';'},
+        {"tab", "a\tb\n", '\t'},
+        {"bar", "a|b|c|d", '|'},
+        {"semicolon over comma", "a,b;c;d\n", ';'},
+        {"tie goes to comma", "a;b|c\n", ','},
+        {"tie with comma goes to comma", "a,b;c\n", ','},
+        {"only the first record counts", "a;b\n1,2,3,4,5\n", ';'},
+        {"blank lines before it are skipped", "\n\r\n\ra|b\n", '|'},
+        {"a lone CR ends it", "a;b\r1,2,3\r", ';'},
+        {"inside quotes does not count", "\"a;b;c\",d\n", ','},
+        {"a quoted line break stays in the record", "\"x\ny\";b;c\nd,e,f,g,h\n", ';'},
+        {"doubled quotes stay inside", "\"a\"\";\"\";b\",c\n", ','},
+        {"a quote inside an unquoted field is text", "a\"b;c;d\n", ';'},
+        {"text after a closing quote", "\"a\" ;b\n", ';'},
+        {"a quote that opens a field under one delimiter only", "x;\"a,b,c\"\n", ','},
+        {"quote never closed", "\"a,b,c", ','},
+        {"line never ended", "a;b;c", ';'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            SCOPED_TRACE(piece);
+            DelimiterSearch search;
+            const std::size_t step = piece == 0 ? c.input.size() + 1 : piece;
+            bool done = false;
+            for (std::size_t at = 0; at < c.input.size() && !done; at += step)
+                done = search.Feed(std::string_view(c.input).substr(at, step));
+            EXPECT_EQ(search.GetDelimiter(), c.delimiter);
+        }
+    }
 }

@@ -375,6 +375,11 @@ TEST(MailLink, ConvertsOnlyTextsInAngleBrackets)
         Quorvel page = SmallPage("", "L");
         EXPECT_EQ(page.MakeMailLink(text), c.result);
         EXPECT_EQ(text, c.after);
+        // A data cell takes the same rule.
+        page.AddHeadlineRow(1, "h");
+        page.AddCellRow(c.text);
+        EXPECT_NE(std::string(page.GetDocument().View()).find("align=\"center\">" + std::string(c.after) + "<br></td>"),
+            std::string::npos);
     }
 }
 

@@ -10,6 +10,9 @@ BadCsvIsRefusedAndWritesNothing() {
         "too many fields, CRLF|a,b\r\n1,2\r\n3,4,5\r\n|bad.csv line 3 has 3 fields"
         "quote left open|a,b\n\"open,2\n|bad.csv line 2: a quoted field is not closed"
         "empty input||bad.csv is empty"
+        "blank lines only|\n\r\n|bad.csv is empty"
+        "invalid UTF-8|a,b\n1,caf\xe9\n|bad.csv line 2, column 6: byte 0xE9 is not valid UTF-8"
+        "invalid UTF-8 in a long file|a\n$(printf '%.0sxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\n' {1..9000})\xc0|bad.csv line 9002, column 1: byte 0xC0"
     )
     local entry name input message
     for entry in "${cases[@]}"; do

@@ -1,0 +1,210 @@
+#include "InputDecoder.h"
+
+#include "Utf8Sequence.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+struct ByteOrderMark {
+    std::string_view bytes;
+    const char* encoding;
+};
+constexpr ByteOrderMark kMarks[] = {
+    {"\xEF\xBB\xBF", "UTF-8"},
+    {"\xFF\xFE", "UTF-16LE"},
+    {"\xFE\xFF", "UTF-16BE"},
+};
+
+// The name in capitals without - and _, so that "utf-8", "UTF8" and "Utf_8" are one.
+std::string Folded(std::string_view name)
+{
+    std::string folded;
+    for (const char c : name)
+        if (c != '-' && c != '_')
+            folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+bool IsUtf8(std::string_view name)
+{
+    return Folded(name) == "UTF8";
+}
+
+// The bytes of the smallest unit of the encoding, shown when one is not a character.
+std::size_t UnitOf(std::string_view name)
+{
+    const std::string folded = Folded(name);
+    if (folded.starts_with("UTF16") || folded.starts_with("UCS2"))
+        return 2;
+    if (folded.starts_with("UTF32") || folded.starts_with("UCS4"))
+        return 4;
+    return 1;
+}
+
+// The index of the first byte at or after `i` that is not ASCII, or `size`. Whole blocks are
+// tested at once, since most input is nearly all ASCII.
+std::size_t SkipAscii(const unsigned char* bytes, std::size_t i, std::size_t size)
+{
+#if defined(__SSE2__)
+    for (; i + 64 <= size; i += 64) {
+        const auto load
+            = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + at)); };
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+#endif
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
+    }
+    while (i < size && bytes[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Where `text` stops being well-formed UTF-8: `at` is its size when it is all well-formed.
+struct Utf8Stop {
+    std::size_t at;
+    utf8::Sequence sequence;
+};
+
+Utf8Stop FindIllFormed(std::string_view text)
+{
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0;;) {
+        i = SkipAscii(bytes, i, size);
+        if (i == size)
+            return {size, {}};
+        const utf8::Sequence sequence = utf8::Read(bytes + i, size - i);
+        if (!sequence.wellFormed)
+            return {i, sequence};
+        i += sequence.length;
+    }
+}
+
+}  // namespace
+
+InputDecoder::InputDecoder(std::string_view encoding)
+    : m_named(encoding)
+{ }
+
+InputDecoder::~InputDecoder()
+{
+    if (m_converter != kNoConverter)
+        iconv_close(m_converter);
+}
+
+bool InputDecoder::IsKnownEncoding(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    const iconv_t converter = iconv_open("UTF-8", std::string(name).c_str());
+    if (converter == kNoConverter)
+        return false;
+    iconv_close(converter);
+    return true;
+}
+
+std::string_view InputDecoder::Decode(std::string_view bytes, bool atEnd)
+{
+    m_unused = 0;
+    if (m_fault)
+        return {};
+    if (!m_started && !Start(bytes, atEnd)) {
+        m_unused = bytes.size();
+        return {};
+    }
+    bytes.remove_prefix(m_skip);
+    m_skip = 0;
+    return m_utf8 ? CheckUtf8(bytes, atEnd) : Convert(bytes, atEnd);
+}
+
+// Settles the encoding once the input's first bytes tell whether they are a byte-order mark.
+bool InputDecoder::Start(std::string_view bytes, bool atEnd)
+{
+    const ByteOrderMark* found = nullptr;
+    for (const ByteOrderMark& mark : kMarks) {
+        if (bytes.starts_with(mark.bytes))
+            found = &mark;
+        else if (!atEnd && mark.bytes.starts_with(bytes))
+            return false;  // the rest of a mark may follow
+    }
+    m_started = true;
+    if (found != nullptr) {
+        m_encoding = found->encoding;
+        m_skip = found->bytes.size();
+    } else if (!m_named.empty()) {
+        m_encoding = m_named;
+    } else {
+        m_encoding = "UTF-8";
+        m_byDefault = true;
+    }
+    m_utf8 = IsUtf8(m_encoding);
+    if (!m_utf8) {
+        m_unit = UnitOf(m_encoding);
+        m_converter = iconv_open("UTF-8", m_encoding.c_str());
+        if (m_converter == kNoConverter)
+            m_fault = Fault{};
+    }
+    return true;
+}
+
+std::string_view InputDecoder::CheckUtf8(std::string_view bytes, bool atEnd)
+{
+    const Utf8Stop stop = FindIllFormed(bytes);
+    if (stop.at == bytes.size())
+        return bytes;
+    if (stop.sequence.cutShort && !atEnd)
+        m_unused = bytes.size() - stop.at;
+    else
+        m_fault = Fault{std::string(bytes.substr(stop.at, stop.sequence.length)), stop.sequence.cutShort};
+    return bytes.substr(0, stop.at);
+}
+
+std::string_view InputDecoder::Convert(std::string_view bytes, bool atEnd)
+{
+    if (m_fault)
+        return {};
+    // Room for the longest UTF-8 that any encoding makes of these bytes, so that one call does.
+    const std::size_t room = bytes.size() * 4 + 16;
+    if (m_converted.size() < room)
+        m_converted.resize(room);
+    char* in = const_cast<char*>(bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast): iconv's type
+    std::size_t inLeft = bytes.size();
+    char* out = m_converted.data();
+    std::size_t outLeft = m_converted.size();
+    while (inLeft > 0) {
+        if (iconv(m_converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            const auto used = static_cast<std::size_t>(out - m_converted.data());
+            m_converted.resize(m_converted.size() * 2);
+            out = m_converted.data() + used;
+            outLeft = m_converted.size() - used;
+            continue;
+        }
+        if (errno == EINVAL && !atEnd)
+            m_unused = inLeft;
+        else
+            m_fault = Fault{std::string(in, std::min(inLeft, m_unit)), errno == EINVAL};
+        break;
+    }
+    if (atEnd && !m_fault)
+        iconv(m_converter, nullptr, nullptr, &out, &outLeft);  // what a stateful encoding still holds
+    return {m_converted.data(), static_cast<std::size_t>(out - m_converted.data())};
+}

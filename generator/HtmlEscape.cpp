@@ -1,0 +1,139 @@
+#include "HtmlEscape.h"
+
+#include "Utf8Sequence.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kReplacement = "&#65533;";
+
+// What each ASCII character becomes; empty for those copied as they are.
+constexpr std::array<std::string_view, 128> MakeEscapes(bool attribute)
+{
+    std::array<std::string_view, 128> table{};
+    for (std::size_t c = 0; c < 0x20; ++c)
+        table[c] = kReplacement;
+    table[0x7F] = kReplacement;
+    table['\t'] = attribute ? "&#9;" : "";
+    table['\n'] = attribute ? "&#10;" : "";
+    table['&'] = "&amp;";
+    table['<'] = "&lt;";
+    table['>'] = "&gt;";
+    table['"'] = "&quot;";
+    return table;
+}
+
+constexpr std::array<std::string_view, 128> kTextEscapes = MakeEscapes(false);
+constexpr std::array<std::string_view, 128> kAttributeEscapes = MakeEscapes(true);
+
+// The C1 controls and the noncharacters, beyond ASCII.
+constexpr bool CannotShow(char32_t codePoint)
+{
+    return codePoint <= 0x9F || (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) || (codePoint & 0xFFFE) == 0xFFFE;
+}
+
+template <bool Attribute> void Append(std::string& out, std::string_view text)
+{
+    const auto* const data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t from = 0;
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char c = data[i];
+        std::string_view escape;
+        std::size_t length = 1;
+        if (c < 0x80) {
+            escape = Attribute ? kAttributeEscapes[c] : kTextEscapes[c];
+        } else {
+            const utf8::Sequence sequence = utf8::Read(data + i, size - i);
+            length = sequence.length;
+            if (!sequence.wellFormed || CannotShow(sequence.codePoint))
+                escape = kReplacement;
+        }
+        if (!escape.empty()) {
+            out.append(text, from, i - from);
+            out += escape;
+            from = i + length;
+        }
+        i += length;
+    }
+    out.append(text, from, size - from);
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+constexpr bool HasByte(std::uint64_t word, unsigned char byte)
+{
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Whether one of the eight bytes may need a look: anything but the printable ASCII characters
+// other than & < > ".
+constexpr bool MayNeedLook(std::uint64_t word)
+{
+    const std::uint64_t low = word & ~kHighs;
+    const bool outside = ((word | (low + kOnes) | ~(low + 0x60 * kOnes)) & kHighs) != 0;  // < 0x20, DEL, > DEL
+    return outside || HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '"');
+}
+
+}  // namespace
+
+std::string HtmlText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendHtmlText(out, text);
+    return out;
+}
+
+void AppendHtmlText(std::string& out, std::string_view text)
+{
+    Append<false>(out, text);
+}
+
+std::string HtmlAttribute(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    AppendHtmlAttribute(out, text);
+    return out;
+}
+
+void AppendHtmlAttribute(std::string& out, std::string_view text)
+{
+    Append<true>(out, text);
+}
+
+bool IsHtmlTextAsIs(std::string_view text) noexcept
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    bool look = false;
+    for (std::size_t i = 0; i < size && !look; i += 8) {
+        std::uint64_t word = 0x20 * kOnes;  // spaces pad the last bytes: they need no look
+        std::memcpy(&word, data + i, size - i < 8 ? size - i : 8);
+        look = MayNeedLook(word);
+    }
+    if (!look)
+        return true;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            if (!kTextEscapes[c].empty())
+                return false;
+            ++i;
+            continue;
+        }
+        const utf8::Sequence sequence = utf8::Read(bytes + i, size - i);
+        if (!sequence.wellFormed || CannotShow(sequence.codePoint))
+            return false;
+        i += sequence.length;
+    }
+    return true;
+}

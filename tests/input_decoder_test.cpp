@@ -1,0 +1,205 @@
+#include "InputDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+    std::string text;
+    std::optional<std::string> faultBytes;  // nothing while there is no fault
+    bool cutShort = false;
+    std::string encoding;
+
+    friend bool operator==(const Result&, const Result&) = default;
+    friend void PrintTo(const Result& result, std::ostream* out)
+    {
+        *out << testing::PrintToString(result.text) << " as " << result.encoding;
+        if (result.faultBytes)
+            *out << ", fault at " << testing::PrintToString(*result.faultBytes)
+                 << (result.cutShort ? " cut short" : "");
+    }
+};
+
+// Decodes `input` cut at the places in `cuts`, handing the unused bytes on as a reader must.
+Result Decode(const std::string& encoding, const std::string& input, const std::vector<std::size_t>& cuts)
+{
+    InputDecoder decoder(encoding);
+    Result result;
+    std::string pending;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const std::size_t to = i < cuts.size() ? cuts[i] : input.size();
+        pending += input.substr(from, to - from);
+        from = to;
+        const bool atEnd = i == cuts.size();
+        result.text += decoder.Decode(pending, atEnd);
+        EXPECT_LE(decoder.GetUnused(), pending.size());
+        pending.erase(0, pending.size() - decoder.GetUnused());
+        if (decoder.GetFault())
+            break;
+        if (atEnd) {
+            EXPECT_EQ(decoder.GetUnused(), 0u);
+        }
+    }
+    if (const auto& fault = decoder.GetFault()) {
+        result.faultBytes = fault->bytes;
+        result.cutShort = fault->cutShort;
+    }
+    result.encoding = decoder.GetEncoding();
+    return result;
+}
+
+struct Case {
+    const char* name;
+    std::string encoding;  // as given to --encoding
+    std::string input;
+    std::string text;  // what the input decodes to, up to the fault
+    std::optional<std::string> faultBytes = std::nullopt;
+    bool cutShort = false;
+    std::string decodedAs = "UTF-8";
+};
+
+void Check(const Case& c)
+{
+    SCOPED_TRACE(c.name);
+    const Result expected{c.text, c.faultBytes, c.cutShort, c.decodedAs};
+    EXPECT_EQ(Decode(c.encoding, c.input, {}), expected);
+    for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut);
+        EXPECT_EQ(Decode(c.encoding, c.input, {cut}), expected);
+    }
+    std::vector<std::size_t> everyByte;
+    for (std::size_t cut = 1; cut < c.input.size(); ++cut)
+        everyByte.push_back(cut);
+    SCOPED_TRACE("byte by byte");
+    EXPECT_EQ(Decode(c.encoding, c.input, everyByte), expected);
+}
+
+}  // namespace
+
+TEST(InputDecoder, ByteOrderMarksDecideTheEncoding)
+{
+    const Case cases[] = {
+        {"no mark", "", "a,b\n", "a,b\n"},
+        {"empty input", "", "", ""},
+        {"UTF-8 mark", "",
+            "\xEF\xBB\xBF"
+            "a,\xC3\xA9\n",
+            "a,\xC3\xA9\n"},
+        {"UTF-8 mark alone", "", "\xEF\xBB\xBF", ""},
+        {"UTF-8 mark later is text", "", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+        {"UTF-8 mark twice: the second is text", "", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+        {"UTF-16LE mark", "",
+            std::string("\xFF\xFE"
+                        "a\0,\0\xE9\0\n\0",
+                10),
+            "a,\xC3\xA9\n", std::nullopt, false, "UTF-16LE"},
+        {"UTF-16BE mark", "", std::string("\xFE\xFF\0a\0,\x20\xAC\0\n", 10), "a,\xE2\x82\xAC\n", std::nullopt, false,
+            "UTF-16BE"},
+        {"UTF-16LE surrogate pair", "", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80", std::nullopt,
+            false, "UTF-16LE"},
+        {"a mark decides over --encoding", "windows-1252", "\xEF\xBB\xBF\xC3\xA9", "\xC3\xA9"},
+        {"UTF-16 mark over --encoding", "iso-8859-1", std::string("\xFF\xFEx\0", 4), "x", std::nullopt, false,
+            "UTF-16LE"},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
+TEST(InputDecoder, NamedEncodingsGoThroughIconv)
+{
+    const Case cases[] = {
+        {"windows-1252", "windows-1252", "caf\xE9 \x80 \x85\n", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\xA6\n", std::nullopt,
+            false, "windows-1252"},
+        {"iso-8859-1 keeps C1 controls as they are", "ISO-8859-1", "\x85\xFF", "\xC2\x85\xC3\xBF", std::nullopt, false,
+            "ISO-8859-1"},
+        {"iso-8859-15", "iso-8859-15", "\xA4", "\xE2\x82\xAC", std::nullopt, false, "iso-8859-15"},
+        {"utf-16le named", "utf-16le", std::string("a\0\n\0", 4), "a\n", std::nullopt, false, "utf-16le"},
+        {"utf-16be named", "UTF-16BE", std::string("\0a", 2), "a", std::nullopt, false, "UTF-16BE"},
+        {"UTF-8 named is checked, not converted", "utf8", "\xC3\xA9", "\xC3\xA9", std::nullopt, false, "utf8"},
+        {"a byte windows-1252 leaves undefined", "windows-1252", "ab\x81x", "ab", "\x81", false, "windows-1252"},
+        {"UTF-16 with an odd byte at the end", "",
+            std::string("\xFF\xFE"
+                        "a\0b",
+                5),
+            "a", "b", true, "UTF-16LE"},
+        {"UTF-16 with a lone surrogate", "",
+            std::string("\xFF\xFE"
+                        "a\0\x00\xDC"
+                        "b\0",
+                8),
+            "a", std::string("\x00\xDC", 2), false, "UTF-16LE"},
+        {"UTF-16 cut inside a surrogate pair", "utf-16le", std::string("a\0\x3D\xD8", 4), "a",
+            std::string("\x3D\xD8", 2), true, "utf-16le"},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
+TEST(InputDecoder, InvalidUtf8EndsDecodingAtItsFirstByte)
+{
+    const Case cases[] = {
+        {"ASCII", "", "plain, text\r\n", "plain, text\r\n"},
+        {"two-, three- and four-byte sequences", "", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+            "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"the largest code point and the last below the surrogates", "", "\xF4\x8F\xBF\xBF\xED\x9F\xBF",
+            "\xF4\x8F\xBF\xBF\xED\x9F\xBF"},
+        {"a Latin-1 byte between UTF-8", "", "\xC3\xA9 \xE9 x", "\xC3\xA9 ", "\xE9"},
+        {"a continuation byte alone", "", "ab\x80", "ab", "\x80"},
+        {"a lead byte before ASCII", "", "a\xC3z", "a", "\xC3"},
+        {"a three-byte sequence broken after two", "", "a\xE2\x82z", "a", "\xE2\x82"},
+        {"an overlong form", "", "a\xC0\xAF", "a", "\xC0"},
+        {"an overlong three-byte form", "", "a\xE0\x80\xAF", "a", "\xE0"},
+        {"a surrogate", "", "a\xED\xA0\x80", "a", "\xED"},
+        {"past U+10FFFF", "", "a\xF4\x90\x80\x80", "a", "\xF4"},
+        {"a byte that is never UTF-8", "", "a\xFF", "a", "\xFF"},
+        {"cut short at the end", "", "a\xF0\x9F\x98", "a", "\xF0\x9F\x98", true},
+        {"a bad byte after many ASCII ones", "", std::string(100, 'x') + "\xE9,", std::string(100, 'x'), "\xE9"},
+        {"a lead byte at the very end", "", "ab\xE9", "ab", "\xE9", true},
+        {"a partial mark is not one", "", "\xEF\xBB", "", "\xEF\xBB", true},
+        {"a partial mark then text", "", "\xEF\xBBx", "", "\xEF\xBB"},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
+TEST(InputDecoder, KnowsTheEncodingsIconvKnows)
+{
+    for (const char* name : {"windows-1252", "WINDOWS-1252", "cp1252", "iso-8859-15", "latin1", "utf-16", "UTF-16LE",
+             "utf-8", "UTF8", "ascii"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(InputDecoder::IsKnownEncoding(name));
+    }
+    for (const char* name : {"", "nope", "utf-9", "windows-9999"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(InputDecoder::IsKnownEncoding(name));
+    }
+}
+
+TEST(InputDecoder, SaysWhenUtf8IsOnlyTheDefault)
+{
+    struct Case {
+        std::string encoding;
+        std::string input;
+        bool byDefault;
+    } cases[] = {
+        {"", "a", true},
+        {"",
+            "\xEF\xBB\xBF"
+            "a",
+            false},
+        {"utf-8", "a", false},
+        {"windows-1252", "a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding + c.input);
+        InputDecoder decoder(c.encoding);
+        static_cast<void>(decoder.Decode(c.input, true));
+        EXPECT_EQ(decoder.IsUtf8ByDefault(), c.byDefault);
+    }
+}
