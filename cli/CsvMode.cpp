@@ -11,6 +11,7 @@
 #include "PageOutput.h"
 #include "PageSet.h"
 #include "ProgressLine.h"
+#include "RowPipe.h"
 #include "SafeFileWriter.h"
 #include "TableRows.h"
 
@@ -18,10 +19,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -397,9 +400,26 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 text(options.caption.value_or(inputName)), text(options.banner.value_or("")), attribute(link),
                 text(options.linkText.value_or(link)), attribute(options.background), attribute(options.textColor)},
             clock(), options.rowsPerPage, expectedRows);
-        CsvTable table(pages, messageName, options.html);
+        // Reading, decoding and escaping run on a thread of their own, and the pages are written
+        // on this one, so that on two cores the CSV costs little more than writing its page.
+        RowPipe pipe(pages);
+        CsvTable table(pipe, messageName, options.html);
         table.SetHeaderRecord(!options.noHeader);
-        const Reading reading = ReadTable(input, options, messageName, table, progress, writing);
+        Reading reading;
+        std::exception_ptr readingFailure;
+        {
+            const std::jthread reader([&] {
+                try {
+                    reading = ReadTable(input, options, messageName, table, progress, writing);
+                } catch (...) {
+                    readingFailure = std::current_exception();
+                }
+                pipe.Close();
+            });
+            pipe.Drain();
+        }
+        if (readingFailure)
+            std::rethrow_exception(readingFailure);
         if (reading.status != kExitSuccess)
             return reading.status;
         if (pages.GetError())  // writing failed, which reading stopped for
