@@ -226,15 +226,28 @@ long PeakMemoryOfOneStreamedPage(int rows)
     return peak;
 }
 
+// The peak resident memory of this process's own memory since it started its program, in bytes.
+// Not getrusage: its maximum carries over from the memory of the process that spawned it.
+long HighWaterMark()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    long kilobytes = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes < 0 ? -1 : kilobytes * 1024L;
+}
+
 // The child's side: streams the page, then reports its own peak on standard output.
 int StreamOnePage(int rows)
 {
     long peak = -1;
-    if (StreamPage(rows, OutputPath())) {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        peak = usage.ru_maxrss * 1024L;
-    }
+    if (StreamPage(rows, OutputPath()))
+        peak = HighWaterMark();
     unlink(OutputPath().c_str());
     return write(1, &peak, sizeof peak) == sizeof peak ? 0 : 1;
 }

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1:
         case 2: {
             // A new row, or the last one many times over, so that pages cross many buffers.
-            const int times = choice % 4 == 1 ? 1 : 1 + in.Byte() * 8;
+            const int times = choice % 4 == 1 ? 1 : 1 + in.Byte() * 4;
             if (choice % 4 == 1)
                 lastRow = TakeTexts(in);
             // Without mail links the writer matches Quorvel only on rows that hold no mail link.

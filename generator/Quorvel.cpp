@@ -71,7 +71,7 @@ int Quorvel::AddHeadlineRow(int count, std::span<const std::string_view> titles)
     m_strDocument += tpl::kHeadEnd;
     m_nColumns = count;
     DocumentSink sink(m_strDocument);
-    row_filler::FillRow(sink, tpl::kHeadlineCellParts, texts.Texts());
+    row_filler::FillRow<tpl::kHeadlineCellParts>(sink, texts.Texts());
     return static_cast<int>(cells);
 }
 
@@ -82,7 +82,7 @@ int Quorvel::AddCellRow(std::span<const std::string_view> texts)
     const std::size_t cells = m_nColumns > 0 ? static_cast<std::size_t>(m_nColumns) : 0;
     const row_filler::RowTexts final(texts, cells, true, m_strDocument);
     DocumentSink sink(m_strDocument);
-    row_filler::FillRow(sink, tpl::kContentCellParts, final.Texts());
+    row_filler::FillRow<tpl::kContentCellParts>(sink, final.Texts());
     return static_cast<int>(cells);
 }
 

@@ -16,8 +16,9 @@
 /// carries the moment the object was constructed.
 ///
 /// Texts go into the page as they are: markup in them takes effect. They are UTF-8; the page
-/// declares ISO-8859-1, so when it is written, characters up to U+00FF become single bytes and
-/// the rest become character references such as "&#8364;".
+/// declares ISO-8859-1, so when it is written, ASCII and U+00A0 to U+00FF become single bytes,
+/// the C1 controls U+0080 to U+009F "&#65533;", and the rest character references such as
+/// "&#8364;". A byte that is not part of a well-formed sequence is written unchanged.
 ///
 ///     Quorvel page("Prices", "Shop", "Our prices", "", "https://example.org/", "Home",
 ///                  "#FFFFFF", "#000000");

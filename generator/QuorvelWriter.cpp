@@ -122,7 +122,7 @@ int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> t
     page_parts::FillHead(head, {s.title, s.author, s.caption, s.bkColor, s.textColor, s.marquee});
     s.buffer.PutText(head);
     s.buffer.PutTemplate(tpl::kHeadEnd);
-    row_filler::FillRow(s.buffer, tpl::kHeadlineCellParts, texts.Texts());
+    row_filler::FillRow<tpl::kHeadlineCellParts>(s.buffer, texts.Texts());
     s.headerWritten = true;
     s.columns = count;
     return s.Check() ? static_cast<int>(cells) : 0;
@@ -135,7 +135,7 @@ int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
         return 0;
     const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
     const row_filler::RowTexts final(texts, cells, s.mailLinks, {});
-    row_filler::FillRow(s.buffer, tpl::kContentCellParts, final.Texts());
+    row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final.Texts());
     return s.Check() ? static_cast<int>(cells) : 0;
 }
 

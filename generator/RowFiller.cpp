@@ -16,20 +16,35 @@ bool Inside(std::string_view text, std::string_view document)
 RowTexts::RowTexts(
     std::span<const std::string_view> given, std::size_t cells, bool mailLinks, std::string_view document)
 {
-    m_texts = cells <= std::size(m_small) ? std::span<std::string_view>(m_small, cells)
-                                          : std::span<std::string_view>(m_large.emplace(cells));
+    const auto isLink = [mailLinks](std::string_view text) {
+        return mailLinks && text.size() >= 2 && text.front() == '<' && text.back() == '>';
+    };
+    // Most rows hold as many texts as cells and none to convert: they are used as given.
+    if (given.size() >= cells) {
+        bool asGiven = true;
+        for (std::size_t i = 0; i < cells && asGiven; ++i)
+            asGiven = !isLink(given[i]) && !Inside(given[i], document);
+        if (asGiven) {
+            m_texts = given.first(cells);
+            return;
+        }
+    }
+    const std::span<std::string_view> texts = cells <= std::tuple_size_v<decltype(m_small)::value_type>
+        ? std::span<std::string_view>(m_small.emplace()).first(cells)
+        : std::span<std::string_view>(m_large.emplace(cells));
     for (std::size_t i = 0; i < cells; ++i) {
         const std::string_view text = i < given.size() ? given[i] : std::string_view();
-        const bool link = mailLinks && text.size() >= 2 && text.front() == '<' && text.back() == '>';
+        const bool link = isLink(text);
         if (link || Inside(text, document)) {
             CString& own = m_owned.emplace_back(text);
             if (link)
                 Quorvel::MakeMailLink(own);
-            m_texts[i] = own.View();  // a moved CString keeps its characters where they are
+            texts[i] = own.View();  // a moved CString keeps its characters where they are
         } else {
-            m_texts[i] = text;
+            texts[i] = text;
         }
     }
+    m_texts = texts;
 }
 
 }  // namespace row_filler

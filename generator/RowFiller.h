@@ -4,6 +4,7 @@
 #include "CString.h"
 #include "PageTemplates.h"
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <optional>
@@ -33,17 +34,20 @@ public:
     [[nodiscard]] std::span<const std::string_view> Texts() const { return m_texts; }
 
 private:
-    std::string_view m_small[8];
+    // Made only for a row that needs them: most rows use their texts as given.
+    std::optional<std::array<std::string_view, 8>> m_small;
     std::optional<std::vector<std::string_view>> m_large;
     std::vector<CString> m_owned;
-    std::span<std::string_view> m_texts;
+    std::span<const std::string_view> m_texts;
 };
 
 /// Puts "\n<tr>\n", each cell as the template's part before its placeholder, the text, the part
 /// after it and "\n", then "\n</tr>\n": what filling a fresh copy of the cell template for each
 /// text gives, since it holds its placeholder once and inserted text is not scanned again.
-template <RowSink Sink>
-void FillRow(Sink& sink, const page_templates::CellTemplate& cell, std::span<const std::string_view> texts)
+/// The cell template is a template argument, so that every template piece has a size known to
+/// the compiler and is copied without a call.
+template <const page_templates::CellTemplate& cell, RowSink Sink>
+void FillRow(Sink& sink, std::span<const std::string_view> texts)
 {
     namespace tpl = page_templates;
     std::size_t textBytes = 0;

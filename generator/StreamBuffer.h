@@ -49,17 +49,31 @@ public:
         }
         if (text.empty())
             return;  // a missing text is a view without data, which memcpy must not be given
-        if (IsAscii(text)) {
-            std::memcpy(m_data.get() + m_used, text.data(), text.size());
+        char* out = m_data.get() + m_used;
+        if (text.size() >= 8 && text.size() <= 16) {
+            // A short text, as most cells are, is copied in two overlapping words, checked on the way.
+            std::uint64_t first, last;
+            std::memcpy(&first, text.data(), 8);
+            std::memcpy(&last, text.data() + text.size() - 8, 8);
+            if (((first | last) & kHighBits) == 0) {
+                std::memcpy(out, &first, 8);
+                std::memcpy(out + text.size() - 8, &last, 8);
+                m_used += text.size();
+                return;
+            }
+        } else if (IsAscii(text)) {
+            std::memcpy(out, text.data(), text.size());
             m_used += text.size();
-        } else {
-            m_used = static_cast<std::size_t>(latin1::ConvertInto(m_data.get() + m_used, text) - m_data.get());
+            return;
         }
+        m_used = static_cast<std::size_t>(latin1::ConvertInto(out, text) - m_data.get());
     }
     /// Writes what the buffer holds; false when this or an earlier write failed.
     bool Flush();
 
 private:
+    static constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
     [[nodiscard]] std::size_t Free() const { return kCapacity - m_used; }
     static bool IsAscii(std::string_view text)
     {
@@ -72,7 +86,7 @@ private:
         }
         for (; i < text.size(); ++i)
             any |= static_cast<unsigned char>(text[i]);
-        return (any & 0x8080808080808080ull) == 0;
+        return (any & kHighBits) == 0;
     }
     void PutLong(std::string_view bytes);
     void PutLongText(std::string_view text);

@@ -422,3 +422,21 @@ TEST_F(WriteFailure, LeavesNothingCommitted)
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
     }
 }
+
+TEST_F(WriteFailure, CommitThatCannotReplaceTheTargetLeavesItAsItIs)
+{
+    TempFolder folder;
+    const auto name = folder / "page.html";
+    QuorvelWriter writer = SmallWriter();
+    ASSERT_TRUE(writer.Open(name.string()));
+    writer.AddHeadlineRow(1, "H");
+    ASSERT_TRUE(writer.Finish());
+    // A folder with something in it has taken the name meanwhile: no file can replace it.
+    std::filesystem::create_directory(name);
+    WriteFile(name / "kept", "kept");
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_TRUE(writer.GetLastWriteError());
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(ReadFile(name / "kept"), "kept");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
+}
