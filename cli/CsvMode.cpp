@@ -35,6 +35,9 @@ namespace {
 constexpr std::size_t kChunkSize = 256 * 1024;
 // Room before each chunk for the bytes of a character that the chunk before did not complete.
 constexpr std::size_t kCarryRoom = 64;
+// The most text that the delimiter search holds back: a first record that a quote left open under
+// one of the delimiters would otherwise keep the whole input waiting.
+constexpr std::size_t kSearchLimit = 1024 * 1024;
 // Work this large shows progress on a terminal.
 constexpr std::uint64_t kLargeInput = 8 * 1024 * 1024;
 constexpr std::uint64_t kManyRows = 200000;
@@ -255,7 +258,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             goOn = feed(decoded);
         } else {
             firstRecord.append(decoded);
-            if (search.Feed(decoded) || ended)
+            if (search.Feed(decoded) || ended || firstRecord.size() > kSearchLimit)
                 goOn = startReading();
         }
         if (!goOn) {
@@ -287,6 +290,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
 // Rows that are only counted.
 class RowCount final : public TableRows {
 public:
+    void SetMailLinks(bool) override { }
     int AddHeadlineRow(int count, std::span<const std::string_view>) override { return count > 0 ? count : 0; }
     int AddCellRow(std::span<const std::string_view> cells) override { return static_cast<int>(cells.size()); }
 };

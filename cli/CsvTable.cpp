@@ -1,6 +1,7 @@
 #include "CsvTable.h"
 
 #include "HtmlEscape.h"
+#include "MailLink.h"
 #include "TableRows.h"
 
 #include <climits>
@@ -10,7 +11,9 @@ CsvTable::CsvTable(TableRows& pages, std::string inputName, bool markup)
     : m_pages(pages)
     , m_inputName(std::move(inputName))
     , m_markup(markup)
-{ }
+{
+    m_pages.SetMailLinks(false);  // the table makes its own, of addresses only
+}
 
 namespace {
 
@@ -22,19 +25,6 @@ std::vector<std::string> NumberedTitles(std::size_t columns)
     for (std::size_t column = 1; column <= columns; ++column)
         titles.push_back("Column " + std::to_string(column));
     return titles;
-}
-
-// Appends a cell's text escaped; a text of the mail-link form keeps its outer brackets around
-// its escaped inner text, so that the generator still makes it a mail link.
-void AppendCellText(std::string& out, std::string_view cell)
-{
-    if (cell.size() >= 2 && cell.front() == '<' && cell.back() == '>') {
-        out += '<';
-        AppendHtmlText(out, cell.substr(1, cell.size() - 2));
-        out += '>';
-    } else {
-        AppendHtmlText(out, cell);
-    }
 }
 
 }  // namespace
@@ -69,13 +59,15 @@ bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line)
 
 CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
 {
-    if (m_markup || !m_mayNeedEscaping)
+    // Both escaping and a mail link need a character that the reader has seen none of.
+    if (!m_mayNeedEscaping)
         return fields;
     std::size_t room = 0;
     bool needed = false;
     for (const std::string_view field : fields) {
-        room += field.size() * kHtmlEscapeGrowth;
-        needed = needed || !IsHtmlTextAsIs(field);
+        const bool link = cells && IsMailLinkCell(field);
+        room += link ? MailLinkSizeBound(field.size()) : field.size() * kHtmlEscapeGrowth;
+        needed = needed || link || (!m_markup && !IsHtmlTextAsIs(field));
     }
     if (!needed)
         return fields;
@@ -84,13 +76,14 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
     m_escaped.reserve(room);
     m_texts.clear();
     for (const std::string_view field : fields) {
-        if (IsHtmlTextAsIs(field)) {
+        const bool link = cells && IsMailLinkCell(field);
+        if (!link && (m_markup || IsHtmlTextAsIs(field))) {
             m_texts.push_back(field);
             continue;
         }
         const std::size_t start = m_escaped.size();
-        if (cells)
-            AppendCellText(m_escaped, field);
+        if (link)
+            AppendMailLink(m_escaped, field);
         else
             AppendHtmlText(m_escaped, field);
         m_texts.emplace_back(m_escaped.data() + start, m_escaped.size() - start);

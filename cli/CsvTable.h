@@ -12,7 +12,8 @@ class TableRows;
 
 /// Feeds CSV records into the pages: the first record gives the column titles and the column
 /// count, every later record one data row, with empty cells for missing fields. Texts are
-/// HTML-escaped unless they are taken as markup; a cell of the mail-link form stays one.
+/// HTML-escaped unless they are taken as markup. Either way, a cell that is an address in angle
+/// brackets becomes a mail link (`IsMailLinkCell`), and no other cell does.
 /// Without a header record, the first record is data too and the columns are titled
 /// "Column 1", "Column 2", ... as the demo titles them.
 ///

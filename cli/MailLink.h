@@ -1,6 +1,9 @@
 // MailLink: CSV mode's mail links, made only of cells that hold an address in angle brackets.
 #pragma once
 
+#include "HtmlEscape.h"
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,3 +18,9 @@
 ///     AppendMailLink(out, "<ann&bob@example.org>");
 ///     // <a href="mailto:ann%26bob@example.org">ann&amp;bob@example.org</a>
 void AppendMailLink(std::string& out, std::string_view cell);
+
+/// The most bytes that `AppendMailLink` makes of a cell of `size` bytes.
+constexpr std::size_t MailLinkSizeBound(std::size_t size)
+{
+    return size * (3 + kHtmlEscapeGrowth) + 24;
+}

@@ -39,8 +39,10 @@ constexpr const char* kDescription
       "    that names the line and column (in characters) of the first of them.\n"
       "  - Every text is plain text, HTML-escaped, unless --html is given; escaping also makes every\n"
       "    character a page cannot show (the controls other than tab and line feed, U+0080 to U+009F,\n"
-      "    the noncharacters) U+FFFD. A cell written as <name@example.org> becomes a mail link either\n"
-      "    way.\n"
+      "    the noncharacters) U+FFFD.\n"
+      "  - A cell that is \"<\", an address and \">\" (<name@example.org>: text, @ and text, with no\n"
+      "    white space, quotes or angle brackets) becomes a mail link, with or without --html; any\n"
+      "    other text in angle brackets is text, or markup under --html.\n"
       "Bad input is reported with its line, and nothing is written.\n"
       "\n"
       "Paged output (--rows-per-page N, both modes) splits the table into pages of at most N rows:\n"
@@ -161,8 +163,8 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         csvText("--background", options.background, "The background colour (default #FFFFFF)", "COLOR"),
         csvText("--text-color", options.textColor, "The text colour (default #000000)", "COLOR"),
         app.add_flag("--html", options.html, "Take the texts as HTML: no escaping")->group(csvGroup),
-        app.add_option("--delimiter", delimiter,
-               "The field delimiter, one character; \\t or tab for a tab (default: found from the first record)")
+        app.add_option(
+               "--delimiter", delimiter, "The field delimiter: one character, or \\t or tab (default: see above)")
             ->type_name("CHAR")
             ->check(CLI::Validator(
                 [](const std::string& text) {
@@ -171,10 +173,10 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
                                                  "\\t or tab for a tab, not \""
                             + text + "\"";
                 },
-                "CHAR"))
+                ""))
             ->group(csvGroup),
         app.add_option("--encoding", options.encoding,
-               "The input's encoding, any name iconv knows, e.g. windows-1252 (default UTF-8)")
+               "The input's encoding as iconv names it, e.g. windows-1252 (default UTF-8)")
             ->type_name("NAME")
             ->check(CLI::Validator(
                 [](const std::string& name) {
@@ -182,9 +184,9 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
                         ? std::string()
                         : "\"" + name + "\" is not an encoding this system knows; iconv --list names them";
                 },
-                "NAME"))
+                ""))
             ->group(csvGroup),
-        app.add_flag("--no-header", options.noHeader, "The first record is data; the columns are titled Column 1, ...")
+        app.add_flag("--no-header", options.noHeader, "The first record is a row too; the columns are numbered")
             ->group(csvGroup),
     };
 

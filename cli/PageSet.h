@@ -55,7 +55,7 @@ public:
     PageSet& operator=(const PageSet&) = delete;
 
     /// Whether a cell text in angle brackets becomes a mail link, on every page (default yes).
-    void SetMailLinks(bool enabled) { m_mailLinks = enabled; }
+    void SetMailLinks(bool enabled) override { m_mailLinks = enabled; }
 
     /// Opens the first page and writes its header row of `count` cells. Returns the number of
     /// header cells, or 0 when the page could not be opened (see `GetError`).

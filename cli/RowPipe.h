@@ -27,6 +27,8 @@ public:
     /// Rows go to `target`, on the thread that calls `Drain`.
     explicit RowPipe(TableRows& target);
 
+    /// Passed on to the target at once; set before the reading side starts.
+    void SetMailLinks(bool enabled) override { m_target.SetMailLinks(enabled); }
     /// Reading side: the header row, as the target takes it. Returns `count` when positive, else
     /// 0; 0 too once the target stopped taking rows.
     int AddHeadlineRow(int count, std::span<const std::string_view> titles) override;

@@ -28,6 +28,13 @@ constexpr std::array<std::string_view, 128> MakeEscapes(bool attribute)
 
 constexpr std::array<std::string_view, 128> kTextEscapes = MakeEscapes(false);
 constexpr std::array<std::string_view, 128> kAttributeEscapes = MakeEscapes(true);
+// The ASCII characters that HtmlText keeps, as a compact table for the look at every cell.
+constexpr std::array<bool, 128> kKeptAsText = [] {
+    std::array<bool, 128> table{};
+    for (std::size_t c = 0; c < 128; ++c)
+        table[c] = kTextEscapes[c].empty();
+    return table;
+}();
 
 // The C1 controls and the noncharacters, beyond ASCII.
 constexpr bool CannotShow(char32_t codePoint)
@@ -81,6 +88,25 @@ constexpr bool MayNeedLook(std::uint64_t word)
     return outside || HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '"');
 }
 
+// The bytes of a text of fewer than eight as one word, without a loop: loads that overlap cover
+// every byte, and spaces, which need no look, fill the rest.
+std::uint64_t ShortWord(const char* data, std::size_t size)
+{
+    if (size >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, data, sizeof first);
+        std::memcpy(&last, data + size - 4, sizeof last);
+        return first | (std::uint64_t{last} << 32);
+    }
+    std::uint64_t word = 0x20 * kOnes;
+    if (size != 0) {
+        const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(data[i])}; };
+        word = (word & ~0xFFFFFFull) | byte(0) | (byte(size / 2) << 8) | (byte(size - 1) << 16);
+    }
+    return word;
+}
+
 }  // namespace
 
 std::string HtmlText(std::string_view text)
@@ -113,19 +139,26 @@ bool IsHtmlTextAsIs(std::string_view text) noexcept
 {
     const char* const data = text.data();
     const std::size_t size = text.size();
-    bool look = false;
-    for (std::size_t i = 0; i < size && !look; i += 8) {
-        std::uint64_t word = 0x20 * kOnes;  // spaces pad the last bytes: they need no look
-        std::memcpy(&word, data + i, size - i < 8 ? size - i : 8);
-        look = MayNeedLook(word);
+    // Eight bytes at a time first, the last eight overlapping the loop's; most texts end there.
+    if (size < 8) {
+        if (!MayNeedLook(ShortWord(data, size)))
+            return true;
+    } else {
+        bool look = false;
+        std::uint64_t word;
+        for (std::size_t i = 0; i + 8 <= size && !look; i += 8) {
+            std::memcpy(&word, data + i, sizeof word);
+            look = MayNeedLook(word);
+        }
+        std::memcpy(&word, data + size - 8, sizeof word);
+        if (!look && !MayNeedLook(word))
+            return true;
     }
-    if (!look)
-        return true;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < size;) {
         const unsigned char c = bytes[i];
         if (c < 0x80) {
-            if (!kTextEscapes[c].empty())
+            if (!kKeptAsText[c])
                 return false;
             ++i;
             continue;

@@ -80,7 +80,7 @@ int Quorvel::AddCellRow(std::span<const std::string_view> texts)
     if (m_nColumns == 0)
         return 0;
     const std::size_t cells = m_nColumns > 0 ? static_cast<std::size_t>(m_nColumns) : 0;
-    const row_filler::RowTexts final(texts, cells, true, m_strDocument);
+    const row_filler::RowTexts final(texts, cells, m_bMailLinks, m_strDocument);
     DocumentSink sink(m_strDocument);
     row_filler::FillRow<tpl::kContentCellParts>(sink, final.Texts());
     return static_cast<int>(cells);

@@ -66,9 +66,15 @@ public:
         return AddHeadlineRow(count, std::span<const std::string_view>(titles.begin(), titles.size()));
     }
 
+    /// By default a cell text in angle brackets becomes a mail link; with false, cell texts go into
+    /// the page exactly as given (for a caller that makes its own links), as with
+    /// `QuorvelWriter::SetMailLinks`. Applies to the rows that follow.
+    void SetMailLinks(bool mailLinks) { m_bMailLinks = mailLinks; }
+
     /// Appends a data row of as many cells as the column count, from `first` and then `further`;
-    /// texts beyond the count are not read, missing ones are empty. A cell text in angle
-    /// brackets becomes a mail link (`MakeMailLink`). Appends nothing before a header row.
+    /// texts beyond the count are not read, missing ones are empty. With mail links on (the
+    /// default), a cell text in angle brackets becomes a mail link (`MakeMailLink`). Appends
+    /// nothing before a header row.
     /// Returns the number of data cells: the column count when positive, else 0.
     template <class... Texts>
     requires(std::convertible_to<const Texts&, std::string_view>&&...) int AddCellRow(
@@ -122,5 +128,6 @@ private:
     CString m_strHead;
     CString m_strFooter;
     int m_nColumns = 0;
+    bool m_bMailLinks = true;
     std::error_code m_lastWriteError;
 };

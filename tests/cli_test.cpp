@@ -164,6 +164,7 @@ std::string GeneratorPage(const PageTexts& texts, const std::vector<std::string>
 {
     Quorvel page(texts.title, texts.author, texts.caption, texts.banner, texts.link, texts.linkText, texts.background,
         texts.textColor, &Stamp);
+    page.SetMailLinks(false);  // CSV mode makes its own
     const std::vector<std::string_view> titleViews(titles.begin(), titles.end());
     page.AddHeadlineRow(static_cast<int>(titles.size()), titleViews);
     for (const std::vector<std::string>& row : rows) {
@@ -463,9 +464,15 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         {"C1 controls from iso-8859-1", "h\n\x85\x9F\xA0\n", {"--encoding", "iso-8859-1"}, {}, {"h"},
             {{"&#65533;&#65533;\xC2\xA0"}}},
         {"short records", "a,b,c\n1\n1,2\n\n", {}, {}, {"a", "b", "c"}, {{"1"}, {"1", "2"}}},
-        {"mail links", "m\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n", {}, {}, {"m"},
-            {{"<a@b.org>"}, {"<x&amp;y@b.org>"}, {"<>"}, {"&lt;"}, {"<b&gt;z&lt;/b>"}},
-            "<a href=\"mailto:%20x&amp;y@b.org\">x&amp;y@b.org</a>"},
+        {"mail links", "m\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n<a b@c>\n<\xC3\xA9@b.org>\n", {}, {}, {"m"},
+            {{"<a href=\"mailto:a@b.org\">a@b.org</a>"}, {"<a href=\"mailto:x%26y@b.org\">x&amp;y@b.org</a>"},
+                {"&lt;&gt;"}, {"&lt;"}, {"&lt;b&gt;z&lt;/b&gt;"}, {"&lt;a b@c&gt;"},
+                {"<a href=\"mailto:%C3%A9@b.org\">\xC3\xA9@b.org</a>"}},
+            "<a href=\"mailto:%C3%A9@b.org\">\xE9@b.org</a>"},
+        {"mail links with --html", "m,n\n<i id=\"c\">x</i>,<b>y</b>\n<a@b.org>,<a b>\n<br>,<o'brien@b.org>\n",
+            {"--html"}, {}, {"m", "n"},
+            {{"<i id=\"c\">x</i>", "<b>y</b>"}, {"<a href=\"mailto:a@b.org\">a@b.org</a>", "<a b>"},
+                {"<br>", "<a href=\"mailto:o'brien@b.org\">o'brien@b.org</a>"}}},
         {"markup escaped", "<b>,\"x\"\"y\"\n&amp;,<i>z</i> w\n", {}, {}, {"&lt;b&gt;", "x&quot;y"},
             {{"&amp;amp;", "&lt;i&gt;z&lt;/i&gt; w"}}},
         {"markup kept with --html", "<b>,\"x\"\"y\"\n&amp;,<i>z</i> w\n", {"--html"}, {}, {"<b>", "x\"y"},

@@ -10,6 +10,28 @@
 
 namespace {
 
+Quorvel EmptyPage()
+{
+    return MakePage("T", "", "C", "", "", "", "#FFFFFF", "#000000");
+}
+
+// A page held in memory as the table's rows, so that a test can read what the table gave it.
+class PageRows final : public TableRows {
+public:
+    explicit PageRows(Quorvel& page)
+        : m_page(page)
+    { }
+    void SetMailLinks(bool enabled) override { m_page.SetMailLinks(enabled); }
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles) override
+    {
+        return m_page.AddHeadlineRow(count, titles);
+    }
+    int AddCellRow(std::span<const std::string_view> cells) override { return m_page.AddCellRow(cells); }
+
+private:
+    Quorvel& m_page;
+};
+
 bool Add(CsvTable& table, std::vector<std::string_view> fields, std::uint64_t line)
 {
     return table.Add(fields, line);
@@ -57,4 +79,79 @@ TEST(CsvTable, SizesReadInDecimalUnits)
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(ByteSizeText(c.bytes), c.text);
     }
+}
+
+TEST(CsvTable, OnlyAnAddressInAngleBracketsBecomesAMailLink)
+{
+    struct Case {
+        std::string cell;
+        std::string escaped;  // the cell's text in the page when texts are plain text
+        std::string markup;   // and when they are markup
+    } cases[] = {
+        {"<ann@example.org>", "<a href=\"mailto:ann@example.org\">ann@example.org</a>",
+            "<a href=\"mailto:ann@example.org\">ann@example.org</a>"},
+        {"<a&b@x.org>", "<a href=\"mailto:a%26b@x.org\">a&amp;b@x.org</a>",
+            "<a href=\"mailto:a%26b@x.org\">a&amp;b@x.org</a>"},
+        {"<o'b+tag@x.org>", "<a href=\"mailto:o'b+tag@x.org\">o'b+tag@x.org</a>",
+            "<a href=\"mailto:o'b+tag@x.org\">o'b+tag@x.org</a>"},
+        {"<a%?#/=,b@x>", "<a href=\"mailto:a%25%3F%23%2F%3D%2Cb@x\">a%?#/=,b@x</a>",
+            "<a href=\"mailto:a%25%3F%23%2F%3D%2Cb@x\">a%?#/=,b@x</a>"},
+        {"<Zo\xC3\xAB@x\xE2\x82\xAC>", "<a href=\"mailto:Zo%C3%AB@x%E2%82%AC\">Zo\xC3\xAB@x\xE2\x82\xAC</a>",
+            "<a href=\"mailto:Zo%C3%AB@x%E2%82%AC\">Zo\xC3\xAB@x\xE2\x82\xAC</a>"},
+        {"<a\x01@x>", "<a href=\"mailto:a%01@x\">a&#65533;@x</a>", "<a href=\"mailto:a%01@x\">a&#65533;@x</a>"},
+        {"<a b@x>", "&lt;a b@x&gt;", "<a b@x>"},
+        {"<a\tb@x>", "&lt;a\tb@x&gt;", "<a\tb@x>"},
+        {"<a@x\n>", "&lt;a@x\n&gt;", "<a@x\n>"},
+        {"<a\xC2\xA0@x>", "&lt;a\xC2\xA0@x&gt;", "<a\xC2\xA0@x>"},              // no-break space
+        {"<a\xE2\x80\x83@x>", "&lt;a\xE2\x80\x83@x&gt;", "<a\xE2\x80\x83@x>"},  // em space
+        {"<a\xE3\x80\x80@x>", "&lt;a\xE3\x80\x80@x&gt;", "<a\xE3\x80\x80@x>"},  // ideographic space
+        {"<\"a\"@x>", "&lt;&quot;a&quot;@x&gt;", "<\"a\"@x>"},
+        {"<a<b@x>", "&lt;a&lt;b@x&gt;", "<a<b@x>"},
+        {"<a@x>>", "&lt;a@x&gt;&gt;", "<a@x>>"},
+        {"<i id=\"c\">x</i>", "&lt;i id=&quot;c&quot;&gt;x&lt;/i&gt;", "<i id=\"c\">x</i>"},
+        {"<b>y</b>", "&lt;b&gt;y&lt;/b&gt;", "<b>y</b>"},
+        {"<br>", "&lt;br&gt;", "<br>"},
+        {"<@x>", "&lt;@x&gt;", "<@x>"},
+        {"<a@>", "&lt;a@&gt;", "<a@>"},
+        {"<a@b@c>", "&lt;a@b@c&gt;", "<a@b@c>"},
+        {"<>", "&lt;&gt;", "<>"},
+        {"<", "&lt;", "<"},
+        {" <a@x>", " &lt;a@x&gt;", " <a@x>"},
+        {"<a@x> ", "&lt;a@x&gt; ", "<a@x> "},
+        {"a@x", "a@x", "a@x"},
+    };
+    for (const bool markup : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.cell + (markup ? " as markup" : " as text"));
+            Quorvel page = EmptyPage();
+            PageRows rows(page);
+            CsvTable table(rows, "in.csv", markup);
+            ASSERT_TRUE(Add(table, {"<m@x>"}, 1));
+            ASSERT_TRUE(Add(table, {c.cell}, 2));
+            const std::string document(page.GetDocument().View());
+            EXPECT_NE(document.find("<big>" + std::string(markup ? "<m@x>" : "&lt;m@x&gt;") + "<br>"),
+                std::string::npos);  // a title is never a link
+            EXPECT_TRUE(
+                document.ends_with("align=\"center\">" + (markup ? c.markup : c.escaped) + "<br></td>\n\n</tr>\n"))
+                << document.substr(document.size() - 200);
+        }
+    }
+}
+
+TEST(CsvTable, WithoutAHeaderRecordTheColumnsAreNumbered)
+{
+    Quorvel page = EmptyPage();
+    Quorvel expected = EmptyPage();
+    PageRows rows(page);
+    CsvTable table(rows, "in.csv", false);
+    table.SetHeaderRecord(false);
+    ASSERT_TRUE(Add(table, {"a", "<b>"}, 1));
+    ASSERT_TRUE(Add(table, {"c"}, 2));
+    EXPECT_FALSE(Add(table, {"d", "e", "f"}, 3));
+    EXPECT_EQ(table.GetError(), "in.csv line 3 has 3 fields, more than the 2 columns of the first record");
+    EXPECT_EQ(table.GetDataRows(), 2u);
+    expected.AddHeadlineRow(2, "Column 1", "Column 2");
+    expected.AddCellRow("a", "&lt;b&gt;");
+    expected.AddCellRow("c");
+    EXPECT_EQ(page.GetDocument(), expected.GetDocument());
 }

@@ -349,6 +349,25 @@ TEST(Rows, CellRowLeavesTheCallersTextsAlone)
     EXPECT_NE(document.find("\"><a href=\"mailto:%20c@d\">c@d</a><br></td>"), std::string::npos);
 }
 
+TEST(Rows, WithoutMailLinksCellTextsGoInAsGiven)
+{
+    Quorvel page = SmallPage("", "L");
+    page.AddHeadlineRow(2, "h1", "h2");
+    page.AddCellRow("<a@b>", "<>");
+    page.SetMailLinks(false);
+    page.AddCellRow("<a@b>", "<>");
+    page.SetMailLinks(true);
+    page.AddCellRow("<c@d>", "x");
+    const std::string document(page.GetDocument().View());
+    EXPECT_NE(document.find("\"><a href=\"mailto:%20a@b\">a@b</a><br></td>\n<td valign=\"middle\" bgcolor=\"#ffffcc\" "
+                            "align=\"center\"><a href=\"mailto:%20\"></a><br></td>"),
+        std::string::npos);
+    EXPECT_NE(
+        document.find("\"><a@b><br></td>\n<td valign=\"middle\" bgcolor=\"#ffffcc\" align=\"center\"><><br></td>"),
+        std::string::npos);
+    EXPECT_NE(document.find("\"><a href=\"mailto:%20c@d\">c@d</a><br></td>"), std::string::npos);
+}
+
 TEST(MailLink, ConvertsOnlyTextsInAngleBrackets)
 {
     struct Case {

@@ -18,6 +18,7 @@ public:
         : m_limit(limit)
         , m_throws(throws)
     { }
+    void SetMailLinks(bool) override { }
     int AddHeadlineRow(int count, std::span<const std::string_view> titles) override
     {
         header.assign(titles.begin(), titles.end());

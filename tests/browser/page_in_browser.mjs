@@ -112,15 +112,13 @@ const pages = [
     titles: ['Name', 'Mail', 'Note'],
     cells: [
       ['Zoë', 'a@b.example', 'é ü € 漢'],
-      // A cell in angle brackets is a mail link whatever it holds; its inner text stays text.
-      ['Smith, Jo', 'script>window.__pwned=1</script', 'img src=x onerror="window.__pwned=1"'],
+      // Only an address in angle brackets is a mail link; other text in them stays text.
+      ['Smith, Jo', '<script>window.__pwned=1</script>', '<img src=x onerror="window.__pwned=1">'],
       ['Tom', 'before <script>window.__pwned=1</script> after', '<b>bold</b> & "quoted"'],
       ['Ann', '<img src=x onerror="window.__pwned=1"> tail', ''],
     ],
     links: [
-      { href: 'mailto:%20a@b.example', text: 'a@b.example' },
-      { href: 'mailto:%20script>window.__pwned=1</script', text: 'script>window.__pwned=1</script' },
-      { href: 'mailto:%20img src=x onerror="window.__pwned=1"', text: 'img src=x onerror="window.__pwned=1"' },
+      { href: 'mailto:a@b.example', text: 'a@b.example' },
       { href: 'https://example.org/?a=1&b=2', text: 'Home & <away>' },
     ],
   },
