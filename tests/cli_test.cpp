@@ -385,7 +385,7 @@ TEST_F(QuorvelPage, VersionAndHelp)
     for (const char* word : {"--columns", "--rows", "--scroll-text", "--output", "--open", "--csv", "--title",
              "--author", "--caption", "--banner", "--link", "--link-text", "--background", "--text-color", "--html",
              "--delimiter", "--encoding", "--no-header", "CR and CRLF become LF", "\"a\" ,b reads as \"a \"",
-             "--version", "SOURCE_DATE_EPOCH", "Exit status"}) {
+             "--version", "SOURCE_DATE_EPOCH", "Exit status", "--rows-per-page", "report-2.html"}) {
         SCOPED_TRACE(word);
         EXPECT_NE(help.out.find(word), std::string::npos);
     }
