@@ -157,6 +157,39 @@ awk -F'\t' '$1 !~ /disk/ {
 cat "$MEM/sqlite.txt"
 echo "load after the runs: $(load)"
 
+# The durable commit: the page is flushed before its rename and the folder after it, so the floor
+# on disk is a copy that flushes as well (dd conv=fsync); strace -T times the flushes themselves.
+durable_rows=${DURABLE_ROWS:-1000000}
+echo
+echo "Durable commit, demo mode at $durable_rows rows, files in $DISK:"
+echo
+echo '| rows | run | wall s | peak MiB | ns/cell | floor | x floor |'
+echo '| --- | --- | --- | --- | --- | --- | --- |'
+"$TOOL" --rows "$durable_rows" --output "$ON_DISK/durable.html" 2>/dev/null
+measure "demo, disk" "dd conv=fsync" "$ON_DISK" "$durable_rows" \
+  -- "$TOOL" --rows "$durable_rows" --output "$ON_DISK/out.html" \
+  -- dd if="$ON_DISK/durable.html" of="$ON_DISK/out.html" bs=1M conv=fsync status=none
+durable_s=$WALL durable_dd=$RATIO
+measure "demo, disk" "dd, no flush" "$ON_DISK" "$durable_rows" \
+  -- "$TOOL" --rows "$durable_rows" --output "$ON_DISK/out.html" \
+  -- dd if="$ON_DISK/durable.html" of="$ON_DISK/out.html" bs=1M status=none
+durable_nf=$RATIO
+flush_s=n/a
+if command -v strace >/dev/null; then
+  : >"$MEM/fsync.report"
+  for ((i = 0; i < RUNS; i++)); do
+    clean "$ON_DISK"
+    strace -f -qq -T --seccomp-bpf -e trace=fsync,fdatasync -o "$MEM/fsync.trace" \
+      "${pin[@]}" "$TOOL" --rows "$durable_rows" --output "$ON_DISK/out.html" 2>/dev/null
+    awk -F'[<>]' '{ s += $(NF - 1) } END { printf "%.3f\n", s }' "$MEM/fsync.trace" >>"$MEM/fsync.report"
+  done
+  clean "$ON_DISK"
+  flush_s=$(median <"$MEM/fsync.report")
+fi
+rm -f "$ON_DISK/durable.html"
+echo
+echo "durable: $durable_dd x dd conv=fsync ($durable_nf x dd without); its flushes take $flush_s s of $durable_s s"
+
 if [[ $PEERS == 1 ]]; then
   for rows in $SIZES; do
     echo

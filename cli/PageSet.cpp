@@ -62,6 +62,10 @@ bool PageSet::OpenPage(std::uint64_t number)
         auto file = std::make_unique<SafeFileWriter>(name);
         if (file->GetError())
             return Fail(file->GetError(), name);
+        // The first page, put in place last, flushes the folder for the whole set (and not at
+        // all where it was written in place, with no name to flush).
+        if (number > 1)
+            file->DeferFolderSync();
         fd = file->GetDescriptor();
         m_files.push_back(std::move(file));
     }
@@ -135,6 +139,11 @@ bool PageSet::Commit()
     }
     if (IsPaged())
         RemoveStalePages();
+    // A first page behind a symbolic link lies in another folder than the rest, flushed here.
+    if (m_files.size() > 1 && m_files[1]->GetFolder() != m_files[0]->GetFolder()) {
+        if (const std::error_code error = SafeFileWriter::SyncFolder(m_files[1]->GetFolder()))
+            return Fail(error, std::string(m_files[1]->GetFolder()));
+    }
     return true;
 }
 

@@ -65,9 +65,10 @@ public:
     /// was made for (see `HasMoreRowsThanCounted`).
     int AddCellRow(std::span<const std::string_view> cells) override;
 
-    /// Completes every page and puts them in place. False, with the old set untouched, when a
-    /// page could not be completed; false too when putting one in place failed (rare: a rename
-    /// in the same folder), and then the pages from the last down to that one are in place.
+    /// Completes every page (each flushed to disk) and puts them in place, then flushes their
+    /// folder. False, with the old set untouched, when a page could not be completed; false too
+    /// when putting one in place failed (rare: a rename in the same folder), and then the pages
+    /// from the last down to that one are in place; false when only the folder's flush failed.
     [[nodiscard]] bool Commit();
 
     /// Why the last step failed; empty while all went well.

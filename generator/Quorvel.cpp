@@ -35,26 +35,25 @@ public:
     explicit DocumentSink(CString& document)
         : m_document(document)
     { }
-    void BeginRow(std::size_t templateBytes, std::size_t textBytes)
+    char* BeginRow(std::size_t templateBytes, std::size_t textBytes)
     {
         const auto old = static_cast<std::size_t>(m_document.GetLength());
-        m_out = m_document.GetBufferSetLength(static_cast<CString::Index>(old + templateBytes + textBytes)) + old;
+        return m_document.GetBufferSetLength(static_cast<CString::Index>(old + templateBytes + textBytes)) + old;
     }
-    void PutTemplate(std::string_view piece)
-    {
-        std::memcpy(m_out, piece.data(), piece.size());
-        m_out += piece.size();
-    }
-    void PutText(std::string_view text)
+    void EndRow(char*) { }
+    static char* PutTextAt(char* out, std::string_view text)
     {
         if (text.empty())
-            return;  // a missing text is a view without data, which memcpy must not be given
-        PutTemplate(text);
+            return out;  // a missing text is a view without data, which memcpy must not be given
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
     }
+    // Never used: every row goes in at once.
+    void PutTemplate(std::string_view piece) { m_document += piece; }
+    void PutText(std::string_view text) { m_document += text; }
 
 private:
     CString& m_document;
-    char* m_out = nullptr;
 };
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "PageTemplates.h"
 
 #include <array>
-#include <concepts>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,11 +15,15 @@
 namespace row_filler {
 
 /// Where a row goes. `BeginRow` is told the size of the row's template bytes (ASCII) and of its
-/// texts (UTF-8) before any of them is put, so that a sink can make room once per row.
+/// texts (UTF-8) before any of them is put. It returns where the whole row goes in at once, with
+/// texts put by `PutTextAt` (which returns their end) and the end told to `EndRow`; or null when
+/// the row must go piece by piece, through `PutTemplate` and `PutText`.
 template <class Sink>
-concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes)
+concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes, char* at)
 {
-    sink.BeginRow(size, size);
+    at = sink.BeginRow(size, size);
+    at = Sink::PutTextAt(at, bytes);
+    sink.EndRow(at);
     sink.PutTemplate(bytes);
     sink.PutText(bytes);
 };
@@ -53,9 +57,27 @@ void FillRow(Sink& sink, std::span<const std::string_view> texts)
     std::size_t textBytes = 0;
     for (const std::string_view text : texts)
         textBytes += text.size();
-    sink.BeginRow(tpl::kRowOpening.size() + tpl::kRowClosing.size()
+    char* out = sink.BeginRow(tpl::kRowOpening.size() + tpl::kRowClosing.size()
             + texts.size() * (cell.before.size() + cell.after.size() + tpl::kAfterCell.size()),
         textBytes);
+    if (out != nullptr) {
+        // The whole row at once, with the place kept in a local rather than in the sink, which
+        // every copy would make the compiler read again.
+        const auto copy = [&out](std::string_view piece) {
+            std::memcpy(out, piece.data(), piece.size());
+            out += piece.size();
+        };
+        copy(tpl::kRowOpening);
+        for (const std::string_view text : texts) {
+            copy(cell.before);
+            out = Sink::PutTextAt(out, text);
+            copy(cell.after);
+            copy(tpl::kAfterCell);
+        }
+        copy(tpl::kRowClosing);
+        sink.EndRow(out);
+        return;
+    }
     sink.PutTemplate(tpl::kRowOpening);
     for (const std::string_view text : texts) {
         sink.PutTemplate(cell.before);

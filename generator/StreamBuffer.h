@@ -24,11 +24,41 @@ public:
     /// The first failure to write, or empty.
     [[nodiscard]] std::error_code GetError() const { return m_error; }
 
-    /// Makes room for a row, so that its pieces go in without writing in between.
-    void BeginRow(std::size_t templateBytes, std::size_t textBytes)
+    /// Makes room for a row and returns where it goes in at once, or null for a row larger than
+    /// the buffer, whose pieces then go in one by one.
+    char* BeginRow(std::size_t templateBytes, std::size_t textBytes)
     {
-        if (templateBytes + latin1::kMostBytesPerByte * textBytes > Free())
+        const std::size_t most = templateBytes + latin1::kMostBytesPerByte * textBytes;
+        if (most > Free()) {
             Flush();
+            if (most > Free())
+                return nullptr;
+        }
+        return m_data.get() + m_used;
+    }
+    /// Where the row that `BeginRow` made room for ended.
+    void EndRow(char* end) { m_used = static_cast<std::size_t>(end - m_data.get()); }
+    /// Encodes a UTF-8 text at `out`, which has room for `latin1::kMostBytesPerByte` times its
+    /// size; returns its end.
+    static char* PutTextAt(char* out, std::string_view text)
+    {
+        if (text.empty())
+            return out;  // a missing text is a view without data, which memcpy must not be given
+        if (text.size() >= 8 && text.size() <= 16) {
+            // A short text, as most cells are, is copied in two overlapping words, checked on the way.
+            std::uint64_t first, last;
+            std::memcpy(&first, text.data(), 8);
+            std::memcpy(&last, text.data() + text.size() - 8, 8);
+            if (((first | last) & kHighBits) == 0) {
+                std::memcpy(out, &first, 8);
+                std::memcpy(out + text.size() - 8, &last, 8);
+                return out + text.size();
+            }
+        } else if (IsAscii(text)) {
+            std::memcpy(out, text.data(), text.size());
+            return out + text.size();
+        }
+        return latin1::ConvertInto(out, text);
     }
     /// Copies bytes that need no encoding.
     void PutTemplate(std::string_view bytes)
@@ -47,26 +77,7 @@ public:
             PutLongText(text);
             return;
         }
-        if (text.empty())
-            return;  // a missing text is a view without data, which memcpy must not be given
-        char* out = m_data.get() + m_used;
-        if (text.size() >= 8 && text.size() <= 16) {
-            // A short text, as most cells are, is copied in two overlapping words, checked on the way.
-            std::uint64_t first, last;
-            std::memcpy(&first, text.data(), 8);
-            std::memcpy(&last, text.data() + text.size() - 8, 8);
-            if (((first | last) & kHighBits) == 0) {
-                std::memcpy(out, &first, 8);
-                std::memcpy(out + text.size() - 8, &last, 8);
-                m_used += text.size();
-                return;
-            }
-        } else if (IsAscii(text)) {
-            std::memcpy(out, text.data(), text.size());
-            m_used += text.size();
-            return;
-        }
-        m_used = static_cast<std::size_t>(latin1::ConvertInto(out, text) - m_data.get());
+        EndRow(PutTextAt(m_data.get() + m_used, text));
     }
     /// Writes what the buffer holds; false when this or an earlier write failed.
     bool Flush();

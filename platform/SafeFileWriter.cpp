@@ -3,13 +3,29 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// An old content up to this size is kept in memory while a file is written in place.
+constexpr off_t kKeptInMemory = off_t{1} << 20;
+constexpr std::size_t kCopyBuffer = std::size_t{1} << 16;
+
+// Hidden names not yet in place, for `RemovePendingFiles`: each slot holds the address of a name
+// its writer allocated. The handler marks a name it removes (the low bit of the address, free in
+// what malloc gives) and never frees it; a writer that finds its name marked leaves it there,
+// since a handler on another thread may still read it.
+constexpr int kPendingSlots = 4096;
+constexpr std::uintptr_t kRemovedMark = 1;
+std::atomic<std::uintptr_t> g_pending[kPendingSlots];
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "a signal handler reads the pending names");
 
 std::error_code LastError()
 {
@@ -24,33 +40,196 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Follows symbolic links to the name that is finally written, which may not exist yet.
-std::string ResolveLinks(std::string path)
+// Follows symbolic links to the name that is finally written, which may not exist yet. A name
+// that cannot be looked at is an error: it might be a link, which a rename would replace.
+std::string ResolveLinks(std::string path, std::error_code& error)
 {
     for (int hop = 0; hop < 40; ++hop) {
         struct stat info { };
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        if (lstat(path.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                error = LastError();
+            return path;
+        }
+        if (!S_ISLNK(info.st_mode))
             return path;
         std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
-            return path;  // opening it reports the fault
+        if (length < 0) {
+            error = LastError();
+            return path;
+        }
+        if (static_cast<std::size_t>(length) >= target.size())
+            continue;  // the link changed meanwhile: looked at again
         target.resize(static_cast<std::size_t>(length));
         path = target.front() == '/' ? target : FolderOf(path).append("/").append(target);
     }
-    return path;  // a loop of links: opening it reports ELOOP
+    return path;  // a loop of links: looking at it reports ELOOP
 }
 
-std::string UniqueSuffix()
+std::string HiddenName(const std::string& folder)
 {
     static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     char text[64];
     std::snprintf(text, sizeof text, "%x%x%llx", static_cast<unsigned>(getpid()), counter++, ticks & 0xFFFFFFFFull);
-    return text;
+    return folder + "/.quorvel-" + text + ".tmp";
+}
+
+// A file system without unnamed files refuses them with one of these.
+bool IsUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+bool IsRefusal(const std::error_code& error)
+{
+    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
+}
+
+std::error_code WriteAllAt(int fd, const char* bytes, std::size_t size, off_t offset) noexcept
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, size, offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastError();
+        }
+        if (written == 0)
+            return std::make_error_code(std::errc::io_error);
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+    return {};
+}
+
+// Reads up to `size` bytes at `offset`; the count read, or -1 with errno set.
+ssize_t ReadAt(int fd, char* bytes, std::size_t size, off_t offset) noexcept
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd, bytes, size, offset);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+// Copies the whole of `from` to the start of `to`; the bytes copied go to `copied`.
+std::error_code CopyContent(int from, int to, off_t& copied) noexcept
+{
+    char buffer[kCopyBuffer];
+    copied = 0;
+    for (;;) {
+        const ssize_t got = ReadAt(from, buffer, sizeof buffer, copied);
+        if (got < 0)
+            return LastError();
+        if (got == 0)
+            return {};
+        if (const std::error_code error = WriteAllAt(to, buffer, static_cast<std::size_t>(got), copied))
+            return error;
+        copied += got;
+    }
+}
+
+// Flushes the folder open at `fd` and closes it.
+std::error_code FlushFolder(int fd) noexcept
+{
+    std::error_code error;
+    // Some file systems cannot flush a folder, and say so with EINVAL.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = LastError();
+    if (::close(fd) != 0 && !error)
+        error = LastError();
+    return error;
+}
+
+// A file without a name for a copy of an old content: nothing is left behind however the
+// program ends.
+int OpenScratchFile()
+{
+    const char* folder = std::getenv("TMPDIR");
+    const std::string base = folder && *folder ? folder : "/tmp";
+    const int fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || !IsUnsupported(errno))
+        return fd;
+    std::string pattern = base + "/.quorvel-old-XXXXXX";
+    const int named = mkostemp(pattern.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(pattern.c_str());
+    return named;
 }
 
 }  // namespace
+
+// The content a file had before it was written over in place.
+class SafeFileWriter::OldContent {
+public:
+    /// Keeps the content of `fd`; false (and `error` says why) when it could not be read or kept.
+    bool Keep(int fd, std::error_code& error)
+    {
+        struct stat info { };
+        if (fstat(fd, &info) != 0) {
+            error = LastError();
+            return false;
+        }
+        if (info.st_size > kKeptInMemory) {
+            m_copy = OpenScratchFile();
+            if (m_copy < 0) {
+                error = LastError();
+                return false;
+            }
+            error = CopyContent(fd, m_copy, m_size);
+            return !error;
+        }
+        m_bytes.resize(static_cast<std::size_t>(info.st_size));
+        for (;;) {
+            const ssize_t got
+                = ReadAt(fd, m_bytes.data() + m_size, m_bytes.size() - static_cast<std::size_t>(m_size), m_size);
+            if (got < 0) {
+                error = LastError();
+                return false;
+            }
+            m_size += got;
+            if (got == 0 || static_cast<std::size_t>(m_size) == m_bytes.size())
+                break;
+        }
+        m_bytes.resize(static_cast<std::size_t>(m_size));
+        return true;
+    }
+
+    /// Makes `fd` hold the kept content again, on disk.
+    std::error_code PutBack(int fd) noexcept
+    {
+        // Emptied first, so that the space the new content took is there for the old one.
+        if (::ftruncate(fd, 0) != 0)
+            return LastError();
+        std::error_code error;
+        if (m_copy >= 0) {
+            off_t copied = 0;
+            error = CopyContent(m_copy, fd, copied);
+        } else {
+            error = WriteAllAt(fd, m_bytes.data(), m_bytes.size(), 0);
+        }
+        if (!error && ::fsync(fd) != 0)
+            error = LastError();
+        return error;
+    }
+
+    OldContent() = default;
+    ~OldContent()
+    {
+        if (m_copy >= 0)
+            ::close(m_copy);
+    }
+    OldContent(const OldContent&) = delete;
+    OldContent& operator=(const OldContent&) = delete;
+
+private:
+    std::string m_bytes;
+    int m_copy = -1;
+    off_t m_size = 0;
+};
 
 std::error_code WriteAll(int fd, std::string_view bytes)
 {
@@ -76,7 +255,10 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
         m_error = std::make_error_code(std::errc::no_such_file_or_directory);
         return;
     }
-    m_target = ResolveLinks(std::string(name));
+    m_target = ResolveLinks(std::string(name), m_error);
+    m_folder = FolderOf(m_target);
+    if (m_error)
+        return;
     struct stat info { };
     const bool exists = stat(m_target.c_str(), &info) == 0;
     // Only a name that is surely free may get a new file: a name we cannot look at might be a
@@ -90,7 +272,7 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
         return;
     }
     if (exists && !S_ISREG(info.st_mode)) {
-        OpenInPlace(O_WRONLY);  // a device or a pipe: there is nothing to replace
+        OpenInPlace(false);  // a device or a pipe: there is nothing to replace
         return;
     }
     // A file we may not write stays as it is, as it would with a plain open.
@@ -98,13 +280,15 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
         m_error = LastError();
         return;
     }
-    if (OpenTemporary(exists ? static_cast<int>(info.st_mode & 07777) : -1, exists))
+    if (exists)
+        m_mode = static_cast<int>(info.st_mode & 07777);
+    if (OpenUnnamed(exists) || (!m_error && OpenNamed(exists)))
         return;
     // Only a folder that refuses new files sends the page to the old file itself; any other fault
-    // (a missing folder, a full disk) would fail there too, after destroying it.
-    if (m_error == std::errc::permission_denied || m_error == std::errc::operation_not_permitted) {
+    // (a missing folder, a full disk) would fail there too.
+    if (exists && IsRefusal(m_error)) {
         m_error.clear();
-        OpenInPlace(O_WRONLY | O_CREAT | O_TRUNC);
+        OpenInPlace(true);
     }
 }
 
@@ -113,30 +297,38 @@ SafeFileWriter::~SafeFileWriter()
     Abandon();
 }
 
-void SafeFileWriter::OpenInPlace(int flags)
+bool SafeFileWriter::OpenUnnamed(bool exists)
 {
-    m_fd = ::open(m_target.c_str(), flags | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        m_error = LastError();
+    // Without /proc the file could not be given a name when it is complete (AT_EMPTY_PATH needs a
+    // capability that is rarely there without it).
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return false;
+    // An old file's mode comes when the file is complete; until then only its writer may read it.
+    const int fd = ::open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0) {
+        if (!IsUnsupported(errno))
+            m_error = LastError();
+        return false;
+    }
+    m_fd = fd;
+    m_unnamed = true;
+    return true;
 }
 
-bool SafeFileWriter::OpenTemporary(int existingMode, bool exists)
+bool SafeFileWriter::OpenNamed(bool exists)
 {
-    const std::string folder = FolderOf(m_target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "/.quorvel-" + UniqueSuffix() + ".tmp";
-        // 0666 lets the umask decide for a new file, as a plain open would.
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            m_error = LastError();
+        std::string name = HiddenName(m_folder);
+        // Known before it exists, so that no signal finds it there and unknown.
+        if (!Remember(name))
             return false;
-        }
-        if (exists && fchmod(fd, static_cast<mode_t>(existingMode)) != 0) {
-            m_error = LastError();
-            ::close(fd);
-            ::unlink(name.c_str());
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        if (fd < 0) {
+            const int error = errno;
+            Forget();
+            if (error == EEXIST)
+                continue;
+            m_error = {error, std::generic_category()};
             return false;
         }
         m_fd = fd;
@@ -147,12 +339,97 @@ bool SafeFileWriter::OpenTemporary(int existingMode, bool exists)
     return false;
 }
 
+void SafeFileWriter::OpenInPlace(bool regular)
+{
+    m_inPlace = true;
+    m_regular = regular;
+    if (!regular) {
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            m_error = LastError();
+        return;
+    }
+    m_fd = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd >= 0) {
+        auto kept = std::make_unique<OldContent>();
+        if (!kept->Keep(m_fd, m_error)) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        m_oldContent = std::move(kept);
+    } else if (errno == EACCES) {
+        // A file we may write but not read: its content cannot be kept, as a plain open could not.
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    if (m_fd < 0) {
+        m_error = LastError();
+        return;
+    }
+    if (::ftruncate(m_fd, 0) != 0)
+        Fail(LastError());
+}
+
+bool SafeFileWriter::Remember(const std::string& name)
+{
+    char* copy = ::strdup(name.c_str());
+    if (!copy) {
+        m_error = std::make_error_code(std::errc::not_enough_memory);
+        return false;
+    }
+    for (int slot = 0; slot < kPendingSlots; ++slot) {
+        std::uintptr_t expected = 0;
+        if (g_pending[slot].compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(copy))) {
+            m_pendingSlot = slot;
+            m_pendingName = copy;
+            return true;
+        }
+    }
+    std::free(copy);  // beyond what the registry holds the file is written all the same
+    return true;
+}
+
+void SafeFileWriter::Forget() noexcept
+{
+    if (m_pendingSlot < 0)
+        return;
+    auto expected = reinterpret_cast<std::uintptr_t>(m_pendingName);
+    if (g_pending[m_pendingSlot].compare_exchange_strong(expected, 0))
+        std::free(m_pendingName);
+    m_pendingSlot = -1;
+    m_pendingName = nullptr;
+}
+
+bool SafeFileWriter::Link()
+{
+    char descriptor[32];
+    std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = HiddenName(m_folder);
+        if (!Remember(name))
+            return Fail(m_error);
+        int linked = ::linkat(AT_FDCWD, descriptor, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT)
+            linked = ::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (linked == 0) {
+            m_temporary = std::move(name);
+            return true;
+        }
+        const std::error_code error = LastError();
+        Forget();
+        if (error != std::errc::file_exists)
+            return Fail(error);
+    }
+    return Fail(std::make_error_code(std::errc::file_exists));
+}
+
 bool SafeFileWriter::Write(std::string_view bytes)
 {
     if (m_error)
         return false;
-    m_error = WriteAll(m_fd, bytes);
-    return !m_error;
+    if (const std::error_code error = WriteAll(m_fd, bytes))
+        return Fail(error);
+    return true;
 }
 
 bool SafeFileWriter::Prepare()
@@ -161,36 +438,96 @@ bool SafeFileWriter::Prepare()
         return false;
     if (m_prepared)
         return true;
+    // The mode comes last: writing to a file clears its set-id bits.
+    if (m_mode >= 0 && !m_inPlace && fchmod(m_fd, static_cast<mode_t>(m_mode)) != 0)
+        return Fail(LastError());
+    // On disk before it may replace the old file, or a crash could leave the name on nothing.
+    if ((m_regular || !m_inPlace) && ::fsync(m_fd) != 0)
+        return Fail(LastError());
+    if (m_unnamed && !Link())
+        return false;
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) {
-        m_error = LastError();
-        return false;
-    }
+    if (::close(fd) != 0)
+        return Fail(LastError());
     m_prepared = true;
     return true;
 }
 
 bool SafeFileWriter::Commit()
 {
+    if (m_committed)
+        return !m_error;
     if (!Prepare())
         return false;
-    if (!m_temporary.empty()) {
-        if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-            m_error = LastError();
-            return false;
-        }
-        m_temporary.clear();
+    if (m_inPlace) {
+        m_committed = true;
+        m_oldContent.reset();
+        return true;
     }
-    return true;
+    // Opened before the rename, so that a folder that cannot be flushed keeps its old file. A
+    // folder we may not read cannot be flushed by us at all.
+    int folder = -1;
+    if (m_syncFolder) {
+        folder = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 && errno != EACCES)
+            return Fail(LastError());
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        const std::error_code error = LastError();
+        if (folder >= 0)
+            ::close(folder);
+        return Fail(error);
+    }
+    Forget();
+    m_temporary.clear();
+    m_committed = true;
+    if (folder >= 0)
+        m_error = FlushFolder(folder);
+    return !m_error;
+}
+
+std::error_code SafeFileWriter::SyncFolder(std::string_view folder)
+{
+    const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES ? std::error_code() : LastError();
+    return FlushFolder(fd);
+}
+
+void SafeFileWriter::RemovePendingFiles() noexcept
+{
+    for (std::atomic<std::uintptr_t>& slot : g_pending) {
+        std::uintptr_t name = slot.load();
+        if (name != 0 && (name & kRemovedMark) == 0 && slot.compare_exchange_strong(name, name | kRemovedMark))
+            ::unlink(reinterpret_cast<const char*>(name));
+    }
+}
+
+bool SafeFileWriter::Fail(std::error_code error)
+{
+    m_error = error;
+    Abandon();
+    return false;
 }
 
 void SafeFileWriter::Abandon() noexcept
 {
+    if (m_oldContent && !m_committed) {
+        // After `Prepare` the descriptor is gone and the file is found by its name again.
+        const int fd = m_fd >= 0 ? m_fd : ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            static_cast<void>(m_oldContent->PutBack(fd));
+            if (fd != m_fd)
+                ::close(fd);
+        }
+        m_oldContent.reset();
+    }
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
     m_temporary.clear();
+    Forget();
 }

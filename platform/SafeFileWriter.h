@@ -1,53 +1,99 @@
-// SafeFileWriter: writes a file so that a failed write never destroys the file that was there.
+// SafeFileWriter: writes a file so that a failed or interrupted write never destroys the file that
+// was there.
 #pragma once
 
+#include "QuorvelExport.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 /// Writes `bytes` to the descriptor `fd` completely, going on after partial writes and signals.
-[[nodiscard]] std::error_code WriteAll(int fd, std::string_view bytes);
+[[nodiscard]] QUORVEL_API std::error_code WriteAll(int fd, std::string_view bytes);
 
-/// A file written under a name, which replaces the old file only when it is complete.
+/// A file written under a name, which replaces the old file only when it is complete and on disk.
 ///
-/// A regular file (or a name not yet taken) is written to a new temporary file in the same
-/// folder, which `Commit` renames over the name; until then, and after any failure, the old
-/// file is untouched. An existing file keeps its permission bits, a new one gets 0666 less the
-/// umask. A symbolic link is followed and stays a link. A name that is not a regular file (a
-/// device, a pipe), or a file in a folder where no temporary file can be made, is written in
-/// place. A folder is refused.
-class SafeFileWriter {
+/// A regular file (or a name not yet taken) is written to a new file without a name in the same
+/// folder (`O_TMPFILE`), so that a process killed half-way leaves nothing behind. `Prepare`
+/// flushes it to disk and links it in under a hidden name, `Commit` renames that over the name and
+/// flushes the folder; until then, and after any failure, the old file is untouched. Where the
+/// file system has no such files, a hidden named file takes its place; `RemovePendingFiles`
+/// removes those from a signal handler. An existing file keeps its mode bits, a new one gets 0666
+/// less the umask. A symbolic link is followed and stays a link. A folder is refused.
+///
+/// Where no new file can be made in the folder (a writable file in a folder that is not), the
+/// file is written in place: its old content is kept first (in memory, or in a file without a
+/// name under `$TMPDIR` when large) and put back when the new one cannot be written completely;
+/// only a file we may write but not read is written over without such a copy.
+/// A name that is not a regular file (a device, a pipe) is written in place as it is.
+///
+///     SafeFileWriter file("page.html");
+///     if (!file.Write(bytes) || !file.Commit())
+///         Report(file.GetError());  // page.html is as it was
+class QUORVEL_API SafeFileWriter {
 public:
     /// Opens `name`, resolved against the current directory; see `GetError`.
     explicit SafeFileWriter(std::string_view name);
-    /// Abandons the write unless it was committed: the temporary file is removed.
+    /// Abandons the write unless it was committed: the new file is removed, an old content
+    /// written over in place is put back.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
     /// Why opening, writing or committing failed; empty while all is well.
     [[nodiscard]] std::error_code GetError() const { return m_error; }
-    /// The descriptor to write to, or -1 after a failure.
+    /// The descriptor to write to, or -1 after a failure and after `Prepare`.
     [[nodiscard]] int GetDescriptor() const { return m_fd; }
+    /// The folder the file goes to, after following symbolic links; for `SyncFolder`.
+    [[nodiscard]] std::string_view GetFolder() const { return m_folder; }
     /// Writes all of `bytes`; false (and `GetError` says why) when they could not be written.
     bool Write(std::string_view bytes);
-    /// Completes the file without putting it in place yet: it is closed and its descriptor is
-    /// gone, and `Commit` then only has to replace the old file with it. Lets a set of files be
-    /// completed one after another, each with its descriptor released, before any of them
-    /// replaces its old file. False (and `GetError` says why) when completing failed.
+    /// Completes the file without putting it in place yet: it is flushed to disk, linked in under
+    /// a hidden name beside the target, and its descriptor is released; `Commit` then only has to
+    /// replace the old file with it. Lets a set of files be completed one after another before any
+    /// of them replaces its old file. False (and `GetError` says why) when completing failed.
     [[nodiscard]] bool Prepare();
-    /// Completes the file if `Prepare` has not, and puts it in place of the old one; false when
-    /// that failed.
+    /// Completes the file if `Prepare` has not, puts it in place of the old one and flushes the
+    /// folder; false when that failed. When only the flush of the folder failed, the new file is
+    /// in place but may not survive a crash of the machine.
     [[nodiscard]] bool Commit();
+    /// Makes `Commit` leave the flush of the folder to the caller, who commits a set of files into
+    /// one folder and then calls `SyncFolder` once.
+    void DeferFolderSync() noexcept { m_syncFolder = false; }
+
+    /// Flushes the entries of `folder` (its renames and new names) to disk.
+    [[nodiscard]] static std::error_code SyncFolder(std::string_view folder);
+    /// Removes every hidden file that a writer of this process has made and not yet put in place
+    /// or removed (up to 4096 at once are known). Async-signal-safe: for a handler of SIGINT,
+    /// SIGTERM or SIGHUP, which then ends the program.
+    static void RemovePendingFiles() noexcept;
 
 private:
-    void OpenInPlace(int flags);
-    bool OpenTemporary(int existingMode, bool exists);
+    class OldContent;
+
+    bool OpenUnnamed(bool exists);
+    bool OpenNamed(bool exists);
+    void OpenInPlace(bool regular);
+    bool Link();
+    bool Remember(const std::string& name);
+    void Forget() noexcept;
+    bool Fail(std::error_code error);
     void Abandon() noexcept;
 
     std::string m_target;     // the name after following symbolic links
-    std::string m_temporary;  // empty when written in place
+    std::string m_folder;     // the folder of `m_target`
+    std::string m_temporary;  // the hidden name, while the file has one that is not in place
+    int m_pendingSlot = -1;   // where `RemovePendingFiles` finds `m_temporary`
+    char* m_pendingName = nullptr;
     int m_fd = -1;
+    int m_mode = -1;  // the old file's mode bits, given to the new one
+    bool m_unnamed = false;
+    bool m_inPlace = false;
+    bool m_regular = false;  // written in place and a regular file: flushed, its old content kept
     bool m_prepared = false;
+    bool m_committed = false;
+    bool m_syncFolder = true;
+    std::unique_ptr<OldContent> m_oldContent;  // what a write in place has to put back
     std::error_code m_error;
 };

@@ -5,7 +5,7 @@ set -euo pipefail
 
 declare -A sets=(
   [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev"
-  [test]="libgtest-dev libgmock-dev python3 tzdata xvfb xauth desktop-file-utils appstream"
+  [test]="libgtest-dev libgmock-dev python3 tzdata xvfb xauth desktop-file-utils appstream strace"
   [demo]="xdg-utils"
   [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc sqlite3"
   [browser]="chromium nodejs npm"

@@ -1,9 +1,13 @@
 #include "CreatePageCommand.h"
 #include "PageFixture.h"
+#include "PendingFileSignals.h"
+#include "SafeFileWriter.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -422,4 +426,49 @@ TEST(DemoPageSize, HoldsForTheLargestRowCount)
     const std::uint64_t fixed = DemoPageSize(5, 1, false) - 348 - 5;
     // Row texts 1 to 2147483647 have 20363725369 digits in all.
     EXPECT_EQ(DemoPageSize(5, INT_MAX, false), fixed + 2147483647ull * 348 + 5 * 20363725369ull);
+}
+
+// The tools' handlers: a signal removes the hidden file of a write not yet in place and ends the
+// program by that same signal; a signal ignored before stays ignored.
+TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        bool ignoredBefore;
+    } cases[] = {
+        {"SIGINT", SIGINT, false},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGHUP ignored, as under nohup", SIGHUP, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::filesystem::path target = folder / "page.html";
+        WriteFile(target, "old");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (c.ignoredBefore)
+                std::signal(c.signal, SIG_IGN);
+            RemovePendingFilesOnSignals();
+            {
+                SafeFileWriter file(target.string());
+                if (!file.Write("new") || !file.Prepare())
+                    _exit(2);
+                std::raise(c.signal);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (c.ignoredBefore) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        }
+        EXPECT_EQ(ReadFile(target), "old");
+        const auto entries = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
+        EXPECT_EQ(entries, 1) << "a hidden file was left beside page.html";
+    }
 }

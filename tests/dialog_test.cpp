@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
@@ -738,6 +739,51 @@ TEST_F(DemoDialogTest, ConfirmedSaveAsWritesThePageInTheChosenFolderAndOpensIt)
     EXPECT_EQ(m_desktop.opened[0], "page.html");
     EXPECT_EQ(fs::path(m_desktop.openedFromFolder[0]), fs::canonical(folder.Path()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// With the real Save As dialog: a name typed into a folder that does not exist is refused there,
+// the dialog stays open, and no page is written, neither beside it nor in the current folder.
+TEST_F(DemoDialogTest, SaveAsNameInAMissingFolderWritesNothingAnywhere)
+{
+    TempFolder folder;
+    TempFolder current;
+    fs::current_path(current.Path());
+    TheDemoServices().runSaveAs = RealDemoServices().runSaveAs;
+    CDemoDialog dialog;
+    QString message;
+    bool stillOpen = false;
+    const StepQueue steps = QueueSteps({
+        [&] { QTest::mouseClick(Control<QPushButton>(dialog.GetSafeHwnd(), IDC_CREATE_PAGE), Qt::LeftButton); },
+        [&] {
+            auto* save = ActiveModal<QFileDialog>();
+            ASSERT_NE(save, nullptr);
+            save->setDirectory(QString::fromStdString(folder.Path().string()));
+            auto* field = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(field, nullptr);
+            field->setText(QStringLiteral("missing/page.html"));
+            QTest::keyClick(field, Qt::Key_Return);
+        },
+        [&] {
+            auto* box = ActiveModal<QMessageBox>();
+            ASSERT_NE(box, nullptr);
+            message = box->text();
+            box->accept();
+        },
+        [&] {
+            auto* save = ActiveModal<QFileDialog>();
+            stillOpen = save != nullptr;
+            if (save)
+                save->reject();
+        },
+        [&] { dialog.EndDialog(IDCANCEL); },
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(message.contains(QStringLiteral("This folder does not exist."))) << message.toStdString();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+    EXPECT_TRUE(fs::is_empty(current.Path()));
+    EXPECT_EQ(fs::current_path(), current.Path());
+    EXPECT_TRUE(m_desktop.opened.empty());
 }
 
 TEST_F(DemoDialogTest, FailedWriteShowsTheMessageAndAsksNoShell)

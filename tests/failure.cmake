@@ -12,3 +12,7 @@ quorvel_add_failure_test(WriteTargets write_targets.sh)
 quorvel_add_failure_test(Permissions permissions.sh)
 quorvel_add_failure_test(Limits limits.sh)
 quorvel_add_failure_test(BadInput bad_input.sh)
+quorvel_add_failure_test(SyscallFaults syscall_faults.sh)
+quorvel_add_failure_test(Interrupted interrupted.sh)
+# Twenty runs of a page of 760 MB, four at a time; the sanitized build is slower.
+set_tests_properties(Failure.Interrupted PROPERTIES TIMEOUT 300)

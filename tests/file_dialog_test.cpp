@@ -77,6 +77,17 @@ protected:
         return text;
     }
 
+    // Closes the message that is open as Escape does; gives its text, or nothing without one.
+    static std::optional<QString> Dismiss()
+    {
+        auto* box = ActiveModal<QMessageBox>();
+        if (!box)
+            return std::nullopt;
+        const QString text = box->text();
+        box->reject();
+        return text;
+    }
+
     std::unique_ptr<QWidget> m_ownerWindow;
     CWnd m_owner;
     fs::path m_startFolder;
@@ -192,6 +203,77 @@ TEST_F(FileDialogTest, AsksBeforeReplacingAndBeforeCreating)
             EXPECT_EQ(ReadFile(folder / "page.html"), "old");  // the dialog itself writes nothing
         }
     }
+}
+
+TEST_F(FileDialogTest, NameInAFolderThatDoesNotExistIsRefusedAndTheDialogStaysOpen)
+{
+    struct Case {
+        const char* situation;
+        const char* typed;
+        const char* folder;  // as the message names it
+    };
+    const Case cases[] = {
+        {"missing folder", "missing/page", "missing"},
+        {"missing folders", "missing/deeper/page.html", "missing/deeper"},
+        {"a file for a folder", "notes.txt/page", "notes.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        TempFolder folder;
+        WriteFile(folder / "notes.txt", "notes");
+        std::optional<QString> message;
+        bool stillOpen = false;
+        const StepQueue steps = QueueSteps({
+            [&] { TypeAndAccept(folder.Path(), QString::fromUtf8(c.typed)); },
+            [&] { message = Dismiss(); },
+            [&] {
+                auto* dialog = ActiveModal<QFileDialog>();
+                stillOpen = dialog != nullptr;
+                if (dialog)
+                    dialog->reject();
+            },
+        });
+        const SaveAsAnswer answer = RunSaveAsDialog(DemoRequest(), m_owner);
+        EXPECT_FALSE(answer.confirmed);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(message,
+            QStringLiteral("%1\nThis folder does not exist.\nCheck the folder's name and try again.")
+                .arg(QString::fromStdString((folder.Path() / c.folder).string())));
+        EXPECT_EQ(fs::current_path(), m_startFolder);
+        EXPECT_EQ(fs::directory_iterator(folder.Path())->path().filename(), "notes.txt");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+    }
+}
+
+// The folder goes while the user answers the create question: the choice cannot stand, since the
+// bare name would then be written wherever the current directory is.
+TEST_F(FileDialogTest, FolderThatCannotBeMadeCurrentIsReportedAndNothingIsChosen)
+{
+    TempFolder folder;
+    const fs::path pages = folder / "pages";
+    fs::create_directory(pages);
+    std::optional<QString> message;
+    bool ownedByOwner = false;
+    const StepQueue steps = QueueSteps({
+        [&] { TypeAndAccept(pages, QStringLiteral("page")); },
+        [&] {
+            fs::remove(pages);
+            EXPECT_TRUE(Answer(QMessageBox::Yes).has_value());
+        },
+        [&] {
+            auto* box = ActiveModal<QMessageBox>();
+            ownedByOwner = box && box->parentWidget() == m_ownerWindow.get();
+            message = Dismiss();
+        },
+    });
+    CFileDialog dialog(FALSE, "html", nullptr, kDemoFlags, "HTML Files (*.html)|*.html|", &m_owner);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialog.GetPathName().IsEmpty());
+    EXPECT_EQ(message,
+        QStringLiteral("%1\nThis folder cannot be used: No such file or directory.\nNothing was saved.")
+            .arg(QString::fromStdString(pages.string())));
+    EXPECT_TRUE(ownedByOwner);
+    EXPECT_EQ(fs::current_path(), m_startFolder);
 }
 
 TEST_F(FileDialogTest, FlagsDecideTheQuestionsAndTheCurrentDirectory)

@@ -1,8 +1,11 @@
 #include "PageFixture.h"
+#include "SafeFileWriter.h"
 
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -33,11 +36,12 @@ std::string ExpectedBytes(int rows)
     return std::string(page.GetDocument().View()) + std::string(page.GetFooter().View());
 }
 
+// The names in `folder`, a symbolic link marked with "@" after its name.
 std::vector<std::string> Entries(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+        names.push_back(entry.path().filename().string() + (entry.is_symlink() ? "@" : ""));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -89,6 +93,13 @@ TEST(WriteToFile, FailuresKeepTheOldFileAndSayWhy)
             std::errc::is_a_directory},
         {"empty name", [](const fs::path&) { return std::string(); }, std::errc::no_such_file_or_directory},
         {"full device", [](const fs::path&) { return std::string("/dev/full"); }, std::errc::no_space_on_device},
+        {"a loop of links",
+            [](const fs::path& f) {
+                fs::create_symlink("b", f / "a");
+                fs::create_symlink("a", f / "b");
+                return (f / "a").string();
+            },
+            std::errc::too_many_symbolic_link_levels},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +140,8 @@ TEST(WriteToFile, ReadOnlyFolderWritesAnExistingFileInPlaceAndRefusesANewOne)
 {
     TempFolder folder;
     const fs::path existing = folder / "page.html";
-    WriteFile(existing, kOld);
+    // Longer than the page, so that none of it may be left after it.
+    WriteFile(existing, std::string(100000, 'o'));
     const int result = InChild(folder.Path(), [&] {
         chmod(existing.c_str(), 0644);
         chmod(folder.Path().c_str(), 0555);
@@ -147,39 +159,119 @@ TEST(WriteToFile, ReadOnlyFolderWritesAnExistingFileInPlaceAndRefusesANewOne)
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
 }
 
+// A file size limit stops the write half-way: beside the old file, or over it in place (in a
+// folder that takes no new file), where its old content is put back from memory or, when large,
+// from a file under $TMPDIR.
 TEST(WriteToFile, OutputThatFailsHalfWayLeavesTheOldFile)
 {
-    TempFolder folder;
-    const fs::path target = folder / "page.html";
-    WriteFile(target, kOld);
-    const int result = InChild(
-        folder.Path(),
-        [&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{4096, 4096};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            Quorvel page = PageOfRows(1000);
-            if (page.WriteToFile(target.string()))
-                return 1;
-            return page.GetLastWriteError() == std::errc::file_too_large ? 0 : 2;
-        },
-        false);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadFile(target), kOld);
-    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
+    struct Case {
+        const char* name;
+        bool inPlace;
+        std::size_t oldSize;
+    } cases[] = {
+        {"new file beside the old one", false, 12},
+        {"in place, small old file", true, 12},
+        {"in place, large old file", true, 1500000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path target = folder / "page.html";
+        const fs::path scratch = folder / "scratch";
+        fs::create_directory(scratch);
+        const std::string old(c.oldSize, 'o');
+        WriteFile(target, old);
+        const int result = InChild(
+            folder.Path(),
+            [&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                setenv("TMPDIR", scratch.c_str(), 1);
+                if (c.inPlace && chmod(folder.Path().c_str(), 0555) != 0)
+                    return 3;
+                const rlimit limit{2 << 20, 2 << 20};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                Quorvel page = PageOfRows(40000);
+                if (page.WriteToFile(target.string()))
+                    return 1;
+                return page.GetLastWriteError() == std::errc::file_too_large ? 0 : 2;
+            },
+            c.inPlace);
+        chmod(folder.Path().c_str(), 0755);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(ReadFile(target) == old) << "the old content is not back";
+        EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"page.html", "scratch"}));
+        EXPECT_TRUE(Entries(scratch).empty());
+    }
 }
 
-TEST(WriteToFile, ReplacesAFileAndKeepsItsPermissionBits)
+// The new file is made in the target's folder, not in the current one: the rename cannot cross
+// file systems, and a current folder that takes files must not hide a target folder that does not.
+TEST(WriteToFile, TemporaryFileIsMadeInTheTargetsFolder)
 {
-    TempFolder folder;
-    const fs::path target = folder / "page.html";
-    WriteFile(target, kOld);
-    chmod(target.c_str(), 0604);
-    Quorvel page = PageOfRows(2);
-    ASSERT_TRUE(page.WriteToFile(target.string()));
-    EXPECT_EQ(ReadFile(target), ExpectedBytes(2));
-    EXPECT_EQ(ModeOf(target), 0604u);
-    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
+    struct Case {
+        const char* name;
+        bool unprivileged;
+    } cases[] = {
+        {"current folder on another file system", false},
+        {"writable current folder, target folder that is not", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        fs::create_directory(folder / "pages");
+        const fs::path target = folder / "pages" / "page.html";
+        WriteFile(target, kOld);
+        std::optional<TempFolder> otherFileSystem;
+        fs::path current = folder / "current";
+        if (c.unprivileged) {
+            fs::create_directory(current);
+        } else {
+            struct stat shm {
+            }, here{};
+            if (stat("/dev/shm", &shm) != 0 || stat(folder.Path().c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
+                ADD_FAILURE() << "no /dev/shm on a file system of its own beside " << folder.Path();
+                continue;
+            }
+            current = fs::path("/dev/shm") / folder.Path().filename();
+            fs::create_directory(current);
+        }
+        const int result = InChild(
+            folder.Path(),
+            [&] {
+                if (c.unprivileged && chmod((folder / "pages").c_str(), 0555) != 0)
+                    return 3;
+                if (chdir(current.c_str()) != 0)
+                    return 4;
+                Quorvel page = PageOfRows(2);
+                return page.WriteToFile(target.string()) ? 0 : 1;
+            },
+            c.unprivileged);
+        chmod((folder / "pages").c_str(), 0755);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ReadFile(target), ExpectedBytes(2));
+        EXPECT_EQ(Entries(folder / "pages"), std::vector<std::string>{"page.html"});
+        EXPECT_TRUE(Entries(current).empty());
+        if (!c.unprivileged)
+            fs::remove_all(current);
+    }
+}
+
+TEST(WriteToFile, ReplacesAFileAndKeepsItsModeBits)
+{
+    // The set-user-id, set-group-id and sticky bits as well as the permission bits.
+    for (const mode_t mode : {mode_t{0604}, mode_t{04755}, mode_t{02750}, mode_t{01644}}) {
+        SCOPED_TRACE(mode);
+        TempFolder folder;
+        const fs::path target = folder / "page.html";
+        WriteFile(target, kOld);
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        ASSERT_EQ(ModeOf(target), mode);
+        Quorvel page = PageOfRows(2);
+        ASSERT_TRUE(page.WriteToFile(target.string()));
+        EXPECT_EQ(ReadFile(target), ExpectedBytes(2));
+        EXPECT_EQ(ModeOf(target), mode);
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
+    }
 }
 
 TEST(WriteToFile, NewFileGetsTheUmaskOf0666)
@@ -229,6 +321,56 @@ TEST(WriteToFile, DevicesAndPipesAreWrittenInPlace)
     reader.join();
     EXPECT_EQ(received, ExpectedBytes(500));
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A set of files completed one after another and put in place together, as a page set is: each
+// waits under a hidden name without a descriptor, and only the commits replace the old files.
+TEST(SafeFileWriter, PreparedFilesReplaceTheOldOnesOnlyWhenCommitted)
+{
+    TempFolder folder;
+    const char* names[] = {"a.html", "b.html", "c.html"};
+    std::vector<std::unique_ptr<SafeFileWriter>> files;
+    for (const char* name : names) {
+        WriteFile(folder / name, kOld);
+        auto& file = files.emplace_back(std::make_unique<SafeFileWriter>((folder / name).string()));
+        ASSERT_TRUE(file->Write(std::string("new ") + name)) << file->GetError().message();
+        ASSERT_TRUE(file->Prepare()) << file->GetError().message();
+        EXPECT_EQ(file->GetDescriptor(), -1);
+        file->DeferFolderSync();
+    }
+    for (const char* name : names)
+        EXPECT_EQ(ReadFile(folder / name), kOld);
+    EXPECT_EQ(Entries(folder.Path()).size(), 6u);  // the three and their hidden new files
+    for (auto& file : files)
+        ASSERT_TRUE(file->Commit()) << file->GetError().message();
+    EXPECT_FALSE(SafeFileWriter::SyncFolder(files.front()->GetFolder()));
+    for (const char* name : names)
+        EXPECT_EQ(ReadFile(folder / name), std::string("new ") + name);
+    EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"a.html", "b.html", "c.html"}));
+}
+
+TEST(SafeFileWriter, AbandonedOrRemovedPendingFilesLeaveTheOldOnes)
+{
+    TempFolder folder;
+    const fs::path target = folder / "page.html";
+    WriteFile(target, kOld);
+    {
+        SafeFileWriter abandoned(target.string());
+        ASSERT_TRUE(abandoned.Write("new"));
+        ASSERT_TRUE(abandoned.Prepare());
+    }
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
+
+    // What a signal handler does before the program ends.
+    SafeFileWriter interrupted(target.string());
+    ASSERT_TRUE(interrupted.Write("new"));
+    ASSERT_TRUE(interrupted.Prepare());
+    ASSERT_EQ(Entries(folder.Path()).size(), 2u);
+    SafeFileWriter::RemovePendingFiles();
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
+    EXPECT_FALSE(interrupted.Commit());
+    EXPECT_EQ(interrupted.GetError(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(ReadFile(target), kOld);
 }
 
 TEST(WriteToDescriptor, WritesThePageAndReportsAClosedOne)

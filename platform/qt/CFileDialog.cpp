@@ -5,10 +5,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +54,14 @@ public:
         if (files.isEmpty())
             return QFileDialog::accept();
         const QFileInfo chosen(files.first());
+        // Qt would take a name in a folder that is not there; the write would then fail, or go
+        // wherever the current folder happens to be.
+        if (!chosen.isDir() && !QFileInfo(chosen.absolutePath()).isDir()) {
+            QMessageBox::warning(this, windowTitle(),
+                tr("%1\nThis folder does not exist.\nCheck the folder's name and try again.")
+                    .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+            return;
+        }
         if (!chosen.isDir()) {
             if (chosen.exists() && (m_flags & OFN_OVERWRITEPROMPT)
                 && !Confirm(
@@ -107,9 +121,18 @@ INT_PTR CFileDialog::DoModal()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
     const QFileInfo chosen(dialog.selectedFiles().first());
+    // The caller goes on with the bare name, so a folder that cannot be made the current one
+    // would have the file land in another; the choice is then not taken.
+    if (!(m_ofn.Flags & OFN_NOCHANGEDIR) && ::chdir(QFile::encodeName(chosen.absolutePath()).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const char* text = m_openFileDialog ? "%1\nThis folder cannot be used: %2."
+                                            : "%1\nThis folder cannot be used: %2.\nNothing was saved.";
+        QMessageBox::warning(owner, dialog.windowTitle(),
+            QCoreApplication::translate("CFileDialog", text)
+                .arg(QDir::toNativeSeparators(chosen.absolutePath()), reason));
+        return IDCANCEL;
+    }
     m_strPathName = CString(chosen.absoluteFilePath().toStdString());
-    if (!(m_ofn.Flags & OFN_NOCHANGEDIR))
-        QDir::setCurrent(chosen.absolutePath());
     return IDOK;
 }
 

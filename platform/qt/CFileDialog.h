@@ -33,8 +33,10 @@ struct OPENFILENAME {
 /// The filter lists pairs of a name and its patterns (separated by ";"), with "|" after each part.
 /// A typed name without an extension gets the default extension after a dot. `OFN_OVERWRITEPROMPT`
 /// asks before replacing a file that exists, `OFN_CREATEPROMPT` before creating one that does not;
-/// a "No" keeps the dialog open. Unless `OFN_NOCHANGEDIR` is given, OK leaves the current
-/// directory at the chosen folder.
+/// a "No" keeps the dialog open. A name in a folder that does not exist is refused with a message,
+/// and the dialog stays open. Unless `OFN_NOCHANGEDIR` is given, OK leaves the current directory
+/// at the chosen folder; when it cannot be made the current one, the user is told and `DoModal`
+/// gives `IDCANCEL`.
 class CFileDialog {
 public:
     /// Remembers the settings; shows nothing. `parent` owns the dialog when it runs.
@@ -44,7 +46,8 @@ public:
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;
 
-    /// Runs the dialog modally: `IDOK` when the user chose a file, `IDCANCEL` otherwise.
+    /// Runs the dialog modally: `IDOK` when the user chose a file, `IDCANCEL` otherwise (also when
+    /// the chosen folder could not be made the current one, which the user is told).
     virtual INT_PTR DoModal();
     /// The chosen file with its folder.
     [[nodiscard]] CString GetPathName() const { return m_strPathName; }

@@ -29,6 +29,39 @@ FileSizeLimitKeepsTheOldFile() {
     done
 }
 
+# A writable file in a folder that is not is written in place; a write that the file size limit
+# stops half-way puts the old content back, kept in memory or, when large, in a file under
+# $TMPDIR, and leaves nothing there.
+InPlaceWriteOverTheLimitPutsTheOldContentBack() {
+    mkdir folder scratch
+    give_away folder scratch "$fixtures"
+    echo "old page" >"$fixtures/small.old"
+    head -c 1500000 /dev/zero | tr '\0' 'o' >"$fixtures/large.old"
+    seq 20000 | awk '{ print "Row " $1 ",<row" $1 "@b.example>,é" }' >"$fixtures/over.csv"
+    local old
+    for old in small large; do
+        for mode in "${modes[@]}"; do
+            trace="$mode, $old old file"
+            case $mode in
+            demo) args=(--rows 20000) ;;
+            csv) args=(--csv "$fixtures/over.csv") ;;
+            esac
+            chmod 755 folder
+            cp "$fixtures/$old.old" folder/page.html
+            give_away folder/page.html
+            chmod 555 folder
+            TMPDIR=$work/scratch run_page --unprivileged --limit -f 2048 "${args[@]}" --output "$work/folder/page.html"
+            expect_status 1
+            expect_stderr_has "Could not write"
+            expect_stderr_has "File too large"
+            expect_same folder/page.html "$fixtures/$old.old"
+            expect_folder folder page.html
+            expect_folder scratch
+        done
+    done
+    chmod 755 folder
+}
+
 # An address-space bound is no guide under the address sanitizer, which reserves terabytes.
 sanitized() {
     ldd "$QUORVEL_PAGE" 2>/dev/null | grep -q 'libasan\|libtsan'

@@ -45,7 +45,7 @@ ReadOnlyFolderTakesNoNewFile() {
 }
 
 # With no room for a temporary file, a file that may be written is written in place, as a plain
-# open would do.
+# open would do. The old file is longer than the page, so that none of it may be left after it.
 WritableFileInReadOnlyFolderIsReplaced() {
     mkdir folder
     give_away folder "$fixtures"
@@ -54,7 +54,7 @@ WritableFileInReadOnlyFolderIsReplaced() {
         reference_page "$mode" "$fixtures/$mode.html"
         page_args "$mode"
         chmod 755 folder
-        echo "old page" >folder/page.html
+        yes "old page" | head -c 100000 >folder/page.html
         give_away folder/page.html
         chmod 555 folder
         expect_bits_bind folder

@@ -164,4 +164,18 @@ PagedSetFailingHalfWayLeavesTheOldSet() {
     done
 }
 
+# A reader that stops early ends the page on standard output by SIGPIPE, as it does any filter,
+# which is what --help says.
+ReaderThatStopsEarlyEndsThePageBySigpipe() {
+    status=0
+    "$QUORVEL_PAGE" --rows 100000 --output - 2>"$fixtures/stderr" | head -c 100 >/dev/null
+    status=${PIPESTATUS[0]}
+    stderr=$(<"$fixtures/stderr")
+    expect_status 141
+    expect_stderr_empty
+    "$QUORVEL_PAGE" --help | tr '\n' ' ' | grep -q "stops early ends the program by SIGPIPE" \
+        || fail "--help does not say what a reader that stops early does"
+    expect_folder "$work"
+}
+
 run_cases "$@"

@@ -1,0 +1,14 @@
+// PendingFileSignals: the tools' answer to SIGINT, SIGTERM and SIGHUP while a page is written.
+#pragma once
+
+/// Installs handlers for SIGINT, SIGTERM and SIGHUP that remove the hidden files of unfinished
+/// writes (`SafeFileWriter::RemovePendingFiles`) and then end the program by the same signal, so
+/// that its status is the usual one (130, 143, 129). A signal that was ignored when the program
+/// started (as `nohup` leaves SIGHUP) stays ignored. Call it once, early in `main`:
+///
+///     int main(int argc, char** argv)
+///     {
+///         RemovePendingFilesOnSignals();
+///         return Run(argc, argv);
+///     }
+void RemovePendingFilesOnSignals();

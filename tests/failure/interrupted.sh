@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# quorvel-page killed while it writes, ended by a signal, and racing another writer: the page is
+# always the old one or a complete new one, and no temporary file is left in the folder.
+source "$(dirname "$0")/assert.sh"
+
+now_ms() {
+    local micro=${EPOCHREALTIME/[.,]/}
+    echo $((micro / 1000))
+}
+
+seconds() {
+    printf '%d.%03d' $(($1 / 1000)) $(($1 % 1000))
+}
+
+# writing_into PID FOLDER: whether the process has a file in FOLDER open, so its write has begun.
+writing_into() {
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        [[ $(readlink "$fd" 2>/dev/null) == "$2"/* ]] && return 0
+    done
+    return 1
+}
+
+# kill_run N MOMENT [writing]: one run into the folder runN killed MOMENT ms after its start, or
+# after its write began; its verdict ("kept", "replaced" or what went wrong) goes to verdictN.
+kill_run() {
+    local folder=$work/run$1 verdict status=0 child
+    mkdir "$folder"
+    cp "$fixtures/old.html" "$folder/page.html"
+    "$QUORVEL_PAGE" --rows "$rows" --output "$folder/page.html" 2>/dev/null &
+    child=$!
+    if [[ ${3:-} == writing ]]; then
+        while kill -0 "$child" 2>/dev/null && ! writing_into "$child" "$folder"; do
+            sleep 0.005
+        done
+    fi
+    sleep "$(seconds "$2")"
+    kill -KILL "$child" 2>/dev/null
+    wait "$child" 2>/dev/null || status=$?
+    if ((status != 0 && status != 137)); then
+        verdict="exit status $status, expected 0 or death by SIGKILL"
+    elif cmp -s "$folder/page.html" "$fixtures/old.html"; then
+        verdict=kept
+    elif cmp -s "$folder/page.html" "$fixtures/new.html"; then
+        verdict=replaced
+    else
+        verdict="page.html is neither the old page nor the complete new one"
+    fi
+    local entry left=
+    for entry in "$folder"/* "$folder"/.[!.]*; do
+        [[ -e $entry && $entry != "$folder/page.html" ]] && left+=" ${entry##*/}"
+    done
+    [[ -z $left ]] || verdict+="; left in the folder:$left"
+    echo "$verdict" >"$fixtures/verdict$1"
+    rm -rf "$folder"
+}
+
+# 20 runs of a 2,000,000-row page killed at random moments, half of them anywhere in the run and
+# half while the page is being written (as long as a first run took to write it), four running at
+# any time.
+KilledAtRandomMomentsLeavesTheOldOrTheNewPage() {
+    rows=2000000
+    local runs=20 parallel=4
+    mkdir reference
+    local start begun='' pid
+    start=$(now_ms)
+    "$QUORVEL_PAGE" --rows "$rows" --output "$work/reference/page.html" &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null; do
+        [[ -z $begun ]] && writing_into "$pid" "$work/reference" && begun=$(now_ms)
+        sleep 0.005
+    done
+    wait "$pid" || fail "the reference page could not be written"
+    local total=$(($(now_ms) - start))
+    local write_from=$((${begun:-$start} - start))
+    mv reference/page.html "$fixtures/new.html"
+    rmdir reference
+    echo "old page" >"$fixtures/old.html"
+
+    local n running=0 kept=0 replaced=0 verdict
+    local -a moments=() phases=()
+    for ((n = 0; n < runs; ++n)); do
+        if ((n % 2)); then
+            moments[n]=$((RANDOM * total / 32768)) phases[n]=run
+        else
+            moments[n]=$((RANDOM * (total - write_from) / 32768)) phases[n]=writing
+        fi
+        if ((running == parallel)); then
+            wait -n
+            running=$((running - 1))
+        fi
+        kill_run "$n" "${moments[n]}" "${phases[n]}" &
+        running=$((running + 1))
+    done
+    wait
+    for ((n = 0; n < runs; ++n)); do
+        trace="killed $(seconds "${moments[n]}") s into its ${phases[n]}"
+        verdict=$(<"$fixtures/verdict$n")
+        case $verdict in
+        kept) kept=$((kept + 1)) ;;
+        replaced) replaced=$((replaced + 1)) ;;
+        *) fail "$verdict" ;;
+        esac
+    done
+    trace=
+    printf '    %d runs of %s s (writing from %s s): %d kept the old page, %d left the new one\n' \
+        "$runs" "$(seconds "$total")" "$(seconds "$write_from")" "$kept" "$replaced"
+}
+
+# Two writers replace the page 50 times each while a reader reads it in a loop.
+ReaderOfARacedPageSeesOnlyCompletePages() {
+    "$QUORVEL_PAGE" --rows 1000 --output "$fixtures/a.html" || fail "page a could not be made"
+    "$QUORVEL_PAGE" --rows 3000 --scroll-text --output "$fixtures/b.html" || fail "page b could not be made"
+    cp "$fixtures/a.html" page.html
+    writer() {
+        local round
+        for ((round = 0; round < 50; ++round)); do
+            "$QUORVEL_PAGE" "$@" --output "$work/page.html" 2>>"$fixtures/writer-errors" \
+                || echo "status $?" >>"$fixtures/writer-errors"
+        done
+    }
+    writer --rows 1000 &
+    local first=$!
+    writer --rows 3000 --scroll-text &
+    local second=$!
+    local reads=0
+    while kill -0 "$first" 2>/dev/null || kill -0 "$second" 2>/dev/null; do
+        cat page.html >"$fixtures/seen.html"
+        if ! cmp -s "$fixtures/seen.html" "$fixtures/a.html" && ! cmp -s "$fixtures/seen.html" "$fixtures/b.html"; then
+            fail "read $((reads + 1)) saw a page that is neither of the two (kept in $fixtures/seen.html)"
+            break
+        fi
+        reads=$((reads + 1))
+    done
+    wait "$first" "$second"
+    [[ ! -s $fixtures/writer-errors ]] || fail "a writer failed: $(<"$fixtures/writer-errors")"
+    ((reads > 10)) || fail "only $reads reads happened while the writers wrote"
+    expect_folder "$work" page.html
+}
+
+# The named temporary file (where unnamed files are refused, here by an injected EOPNOTSUPP) and
+# the hidden name an unnamed file gets before its rename: SIGINT, SIGTERM and SIGHUP remove it and
+# end the program with the usual status. strace holds the program at the moment in question: the
+# flush of the named file, and the open of the folder that comes just before the rename.
+SignalsRemoveTheHiddenFile() {
+    command -v strace >/dev/null || skip "strace is not installed (scripts/install-deps.sh test)"
+    strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # it cannot stop a traced world
+    local page=(--rows 3000)
+    echo "old page" >page.html
+    (cd "$fixtures" && strace -f -qq -e trace=openat -o "$fixtures/trace" \
+        "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html")
+    local unnamed
+    unnamed=$(awk '/ openat\(/ { ++n } /O_TMPFILE/ { print n; exit }' "$fixtures/trace")
+    [[ -n $unnamed ]] || fail "no unnamed file was made"
+    local -A holds=(
+        [named]="-e inject=openat:error=EOPNOTSUPP:when=$unnamed -e inject=fsync:delay_enter=1000000:when=1"
+        [linked]="-e inject=openat:delay_enter=1000000:when=$((unnamed + 1))"
+    )
+    local hold signal number tracer tracee waited
+    for hold in named linked; do
+        for signal in INT TERM HUP; do
+            trace="$hold, SIG$signal"
+            number=$(kill -l "$signal")
+            echo "old page" >page.html
+            # shellcheck disable=SC2086 # the hold's words are strace's options
+            (cd "$fixtures" && exec strace -f -qq -o /dev/null ${holds[$hold]} \
+                "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>"$fixtures/stderr" &
+            tracer=$!
+            for ((waited = 0; waited < 1000; ++waited)); do
+                compgen -G "$work/.quorvel-*" >/dev/null && break
+                sleep 0.01
+            done
+            compgen -G "$work/.quorvel-*" >/dev/null || fail "no hidden file appeared"
+            tracee=$(cat /proc/"$tracer"/task/*/children 2>/dev/null)
+            [[ -n $tracee ]] && kill -"$signal" "$tracee"
+            status=0
+            wait "$tracer" 2>/dev/null || status=$?  # no word from the shell about the signal
+            stderr=$(<"$fixtures/stderr")
+            expect_status $((128 + number))
+            expect_file page.html "old page"
+            expect_folder "$work" page.html
+        done
+    done
+}
+
+run_cases "$@"
