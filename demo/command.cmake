@@ -4,5 +4,5 @@ add_library(quorvel_command STATIC CreatePageCommand.cpp CreatePageCommand.h Dem
   PendingFileSignals.cpp PendingFileSignals.h)
 add_library(Quorvel::Command ALIAS quorvel_command)
 target_include_directories(quorvel_command PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(quorvel_command PUBLIC Quorvel::Quorvel)
+target_link_libraries(quorvel_command PUBLIC Quorvel::Quorvel PRIVATE Quorvel::SystemMemory)
 quorvel_set_warnings(quorvel_command)

@@ -3,6 +3,7 @@
 
 #include "COleDateTime.h"
 #include "CString.h"
+#include "QuorvelExport.h"
 
 #include <concepts>
 #include <functional>
@@ -30,7 +31,7 @@
 ///
 /// A second `AddHeadlineRow` starts the page again from its head; every `WriteToFile`
 /// appends the footer to the page before writing it, so a second one writes two footers.
-class Quorvel {
+class QUORVEL_API Quorvel {
 public:
     /// Where the construction moment comes from; tests put a fixed moment here.
     using Clock = std::function<COleDateTime()>;

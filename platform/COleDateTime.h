@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CString.h"
+#include "QuorvelExport.h"
 
 #include <ctime>
 #include <string_view>
@@ -10,7 +11,7 @@
 ///
 /// It carries no time zone: `GetCurrentTime` gives the local time, `FromUnixTimeUtc` a moment
 /// shown in UTC, and `Format` shows the fields as they are.
-class COleDateTime {
+class QUORVEL_API COleDateTime {
 public:
     /// Midnight of 1 January 1970.
     COleDateTime()

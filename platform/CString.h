@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FormatString.h"
+#include "QuorvelExport.h"
 
 #include <cstddef>
 #include <string>
@@ -14,7 +15,7 @@
 /// `Mid`, `Left` and `Right` clamp them to the text, and `Find` returns -1 for "not found".
 /// Growth reallocates in place where the allocator can, so a long text that is built by
 /// appending is not copied again and again. Allocation failure throws `std::bad_alloc`.
-class CString {
+class QUORVEL_API CString {
 public:
     /// The type of indexes and counts.
     using Index = std::ptrdiff_t;
@@ -103,7 +104,7 @@ public:
     int LoadString(unsigned id);
 
     friend CString operator+(CString left, std::string_view right) { return std::move(left.Append(right)); }
-    friend CString operator+(std::string_view left, const CString& right);
+    friend QUORVEL_API CString operator+(std::string_view left, const CString& right);
     friend bool operator==(const CString& left, const CString& right) noexcept { return left.View() == right.View(); }
     friend bool operator==(const CString& left, std::string_view right) noexcept { return left.View() == right; }
     friend bool operator==(const CString& left, const char* right) noexcept

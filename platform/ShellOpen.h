@@ -1,6 +1,8 @@
 // ShellOpen: hands a file to the desktop's program for it, usually the web browser.
 #pragma once
 
+#include "QuorvelExport.h"
+
 #include <string_view>
 #include <system_error>
 
@@ -20,4 +22,4 @@
 ///
 ///     if (const std::error_code error = ShellOpen("TestTableFile.html"))
 ///         std::fprintf(stderr, "cannot open the page: %s\n", error.message().c_str());
-[[nodiscard]] std::error_code ShellOpen(std::string_view path);
+[[nodiscard]] QUORVEL_API std::error_code ShellOpen(std::string_view path);

@@ -13,3 +13,17 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 add_test(NAME CsvAgainstPython COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/csv_differential.py
   $<TARGET_FILE:quorvel-page> 400)
 set_tests_properties(CsvAgainstPython PROPERTIES TIMEOUT 120)
+
+# The manual pages render without a warning and document every option of --help; the bash
+# completion offers them, and file names and values where they belong.
+find_program(QUORVEL_BASH bash REQUIRED)
+find_program(QUORVEL_GROFF groff REQUIRED)
+add_test(NAME ManualPagesRenderWithoutWarnings
+  COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/manual_pages.sh render
+          ${PROJECT_SOURCE_DIR}/cli/quorvel-page.1 ${PROJECT_SOURCE_DIR}/demo/quorvel-demo.1)
+add_test(NAME ManualPageDocumentsEveryOption
+  COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/manual_pages.sh options $<TARGET_FILE:quorvel-page>
+          ${PROJECT_SOURCE_DIR}/cli/quorvel-page.1)
+add_test(NAME BashCompletionOffersOptionsFilesAndValues
+  COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/completion.sh ${PROJECT_SOURCE_DIR}/cli/quorvel-page.bash
+          $<TARGET_FILE:quorvel-page>)

@@ -14,8 +14,11 @@ foreach(case format_mismatch format_from_variable)
   set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE)
 endforeach()
 
-# The installed package works for a project outside this tree.
+# The installed package works for a project outside this tree, built static and built shared.
 add_test(NAME InstallAndConsume
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          -DCXX_COMPILER=${CMAKE_CXX_COMPILER} "-DGENERATOR=${CMAKE_GENERATOR}"
           "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}" "-DLINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
+          "-DSHARED_LINKER_FLAGS=${CMAKE_SHARED_LINKER_FLAGS}"
           -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer -P ${CMAKE_CURRENT_SOURCE_DIR}/InstallConsumer.cmake)
+set_tests_properties(InstallAndConsume PROPERTIES TIMEOUT 300)
