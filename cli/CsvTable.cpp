@@ -2,21 +2,17 @@
 
 #include "HtmlEscape.h"
 #include "MailLink.h"
-#include "Quorvel.h"
-#include "SystemMemory.h"
+#include "TableRows.h"
 
 #include <climits>
-#include <cstdio>
-#include <iterator>
 #include <utility>
 
-CsvTable::CsvTable(Quorvel& page, std::string inputName, bool markup, std::uint64_t memoryLimit)
-    : m_page(page)
+CsvTable::CsvTable(TableRows& pages, std::string inputName, bool markup)
+    : m_pages(pages)
     , m_inputName(std::move(inputName))
     , m_markup(markup)
-    , m_memoryLimit(memoryLimit)
 {
-    m_page.SetMailLinks(false);  // the table makes its own, of addresses only
+    m_pages.SetMailLinks(false);  // the table makes its own, of addresses only
 }
 
 namespace {
@@ -43,27 +39,21 @@ bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line)
             return false;
         }
         m_columns = fields.size();
-        if (m_header) {
-            m_page.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false));
-            return true;
-        }
+        if (m_header)
+            return m_pages.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false)) != 0;
         const std::vector<std::string> titles = NumberedTitles(m_columns);
         const std::vector<std::string_view> views(titles.begin(), titles.end());
-        m_page.AddHeadlineRow(static_cast<int>(m_columns), views);
+        if (m_pages.AddHeadlineRow(static_cast<int>(m_columns), views) == 0)
+            return false;
     }
     if (fields.size() > m_columns) {
         m_error = where() + " has " + std::to_string(fields.size()) + " fields, more than the "
             + std::to_string(m_columns) + " columns of the " + (m_header ? "header" : "first record");
         return false;
     }
-    m_page.AddCellRow(Escape(fields, true));
-    ++m_dataRows;
-    // Checked as the page grows, since a CSV file does not tell the page's size in advance.
-    if (static_cast<std::uint64_t>(m_page.GetDocument().GetLength()) > m_memoryLimit) {
-        m_error = "The page is too large for this machine: at " + where() + " it has outgrown the "
-            + ByteSizeText(m_memoryLimit) + " of memory available";
+    if (m_pages.AddCellRow(Escape(fields, true)) == 0)
         return false;
-    }
+    ++m_dataRows;
     return true;
 }
 

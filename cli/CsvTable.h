@@ -8,25 +8,26 @@
 #include <string_view>
 #include <vector>
 
-class Quorvel;
+class TableRows;
 
-/// Feeds CSV records into a page: the first record gives the column titles and the column
+/// Feeds CSV records into the pages: the first record gives the column titles and the column
 /// count, every later record one data row, with empty cells for missing fields. Texts are
 /// HTML-escaped unless they are taken as markup. Either way, a cell that is an address in angle
 /// brackets becomes a mail link (`IsMailLinkCell`), and no other cell does.
 /// Without a header record, the first record is data too and the columns are titled
 /// "Column 1", "Column 2", ... as the demo titles them.
 ///
-///     CsvTable table(page, "data.csv", false, limit);
+///     CsvTable table(pages, "data.csv", false);
 ///     CsvReader reader([&](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); });
 class CsvTable {
 public:
-    /// Rows go into `page`; `inputName` names the input in messages. With `markup` the texts go
-    /// in unchanged. Adding stops once the page holds more than `memoryLimit` bytes.
-    CsvTable(Quorvel& page, std::string inputName, bool markup, std::uint64_t memoryLimit);
+    /// Rows go into `pages`; `inputName` names the input in messages. With `markup` the texts go
+    /// in unchanged.
+    CsvTable(TableRows& pages, std::string inputName, bool markup);
 
     /// Adds the record that begins on `line`. Returns false, and `GetError` says why, for a
-    /// record with more fields than the header, or when the page outgrew the memory limit.
+    /// record with more fields than the header; false with no error when writing failed (the
+    /// pages tell why).
     bool Add(CsvReader::Record fields, std::uint64_t line);
 
     /// Whether the first record holds the column titles (it does unless said otherwise). Set
@@ -48,12 +49,11 @@ public:
 private:
     CsvReader::Record Escape(CsvReader::Record fields, bool cells);
 
-    Quorvel& m_page;
+    TableRows& m_pages;
     std::string m_inputName;
     bool m_markup;
     bool m_header = true;
     bool m_mayNeedEscaping = true;
-    std::uint64_t m_memoryLimit;
     std::size_t m_columns = 0;
     std::uint64_t m_dataRows = 0;
     std::string m_error;

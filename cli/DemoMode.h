@@ -4,7 +4,7 @@
 #include "PageOptions.h"
 #include "Quorvel.h"
 
-/// Runs the demo's create-page command for the field texts in `options`, with the --output name
-/// standing in for the Save As dialog's answer. Returns the exit status (see ExitStatus.h);
-/// every failure has been reported on standard error.
+/// Makes the page of the demo's "Create Html" button for the field texts in `options`, byte for
+/// byte, streamed to the --output name (one page, or a set with --rows-per-page). Returns the
+/// exit status (see ExitStatus.h); every failure has been reported on standard error.
 [[nodiscard]] int RunDemoMode(const PageOptions& options, const Quorvel::Clock& clock);

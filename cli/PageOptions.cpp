@@ -43,14 +43,25 @@ constexpr const char* kDescription
       "  - A cell that is \"<\", an address and \">\" (<name@example.org>: text, @ and text, with no\n"
       "    white space, quotes or angle brackets) becomes a mail link, with or without --html; any\n"
       "    other text in angle brackets is text, or markup under --html.\n"
-      "Bad input is reported with its line, and nothing is written.\n";
+      "Bad input is reported with its line, and nothing is written.\n"
+      "\n"
+      "Paged output (--rows-per-page N, both modes) splits the table into pages of at most N rows:\n"
+      "report.html, report-2.html, report-3.html, ... beside the --output name. Each page has the\n"
+      "same head, banner, caption and header row; its caption says \"page K of N\" and links to the\n"
+      "previous and the next page, and its footer link leads to the next page (the last page keeps\n"
+      "the --link). Links are relative, so the folder can be moved or served as it is. The pages are\n"
+      "put in place only once all of them are complete; then the pages of an older, longer set of\n"
+      "the same name (report-7.html and on, where the new set ends at 6) are removed. A single page\n"
+      "of more than 50,000 rows is written as asked, with a hint on standard error: a browser takes\n"
+      "minutes to open it.\n";
 
 constexpr const char* kFooter
     = "\n"
       "Exit status: 0 when the page was written; 1 when it could not be written, or --open could\n"
-      "not start the desktop's opener; 2 for a usage error, bad input, or a page too large for the\n"
-      "memory there is. Nothing is written on status 2. With --output -, a reader that stops\n"
-      "early ends the program by SIGPIPE, as it does any filter (status 141 in the shell).\n"
+      "not start the desktop's opener; 2 for a usage error or bad input. Nothing is written on\n"
+      "status 2, and a page of any size is written in a few megabytes of memory. With --output -,\n"
+      "a reader that stops early ends the program by SIGPIPE, as it does any filter (status 141 in\n"
+      "the shell).\n"
       "\n"
       "Environment: SOURCE_DATE_EPOCH, when set, fixes the page's time stamp to that moment\n"
       "(whole seconds since 1970-01-01, shown in UTC), so that a page can be made again byte for\n"
@@ -60,6 +71,7 @@ constexpr const char* kFooter
       "Examples:\n"
       "  quorvel-page --rows 100 --scroll-text --output demo.html\n"
       "  quorvel-page --csv people.csv --output people.html --title People --open\n"
+      "  quorvel-page --csv big.csv --output big.html --rows-per-page 10000\n"
       "  some-report | quorvel-page --csv - --output - > report.html\n";
 
 // The byte that --delimiter names, or nothing when it names none that can be one.
@@ -95,6 +107,8 @@ std::string Conflict(const PageOptions& options, std::span<const CLI::Option* co
         return "--output needs a file name, or - for standard output";
     if (options.open && options.output == "-")
         return "--open needs a page file, not standard output";
+    if (options.rowsPerPage != 0 && options.output == "-")
+        return "--rows-per-page needs a page file, not standard output";
     if (!options.csv && options.columns.empty())
         return "--columns must not be empty";
     if (!options.csv && options.rows.empty())
@@ -119,6 +133,10 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         ->type_name("FILE|-")
         ->group(outputGroup);
     app.add_flag("--open", options.open, "Hand the written page to the desktop")->group(outputGroup);
+    app.add_option("--rows-per-page", options.rowsPerPage, "Split the table into pages of at most N rows")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber)
+        ->group(outputGroup);
 
     // Checked below rather than by the parser, for messages that say which mode an option is for.
     const CLI::Option* demoOptions[] = {

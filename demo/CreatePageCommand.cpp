@@ -1,12 +1,11 @@
 #include "CreatePageCommand.h"
 
+#include "DemoPage.h"
 #include "PageTemplates.h"
 #include "Quorvel.h"
 #include "SystemMemory.h"
 
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <filesystem>
 #include <new>
 #include <span>
@@ -17,20 +16,16 @@ namespace {
 
 namespace tpl = page_templates;
 
-constexpr int kFallbackRows = 30;
-constexpr int kMaxColumns = 5;
-
-constexpr std::string_view kTitle = "Test HTML table";
-constexpr std::string_view kAuthor = "Author's name";
-constexpr std::string_view kCaption = "Test Table";
-constexpr std::string_view kBannerText = "Scrolling text for your messages.....";
-constexpr std::string_view kLink = "https://example.org/";
-constexpr std::string_view kLinkText = "Link to a cewl site";
-constexpr std::string_view kBkColor = "#C0C0C0";
-constexpr std::string_view kTextColor = "#000000";
-constexpr std::array<std::string_view, kMaxColumns> kColumnTitles
-    = {"Column 1", "Column 2", "Column 3", "Column 4", "Column 5"};
-constexpr std::string_view kRowPrefix = "Row ";  // "Row %d" without its number
+using demo_page::kAuthor;
+using demo_page::kBannerText;
+using demo_page::kBkColor;
+using demo_page::kCaption;
+using demo_page::kColumnTitles;
+using demo_page::kLink;
+using demo_page::kLinkText;
+using demo_page::kRowPrefix;
+using demo_page::kTextColor;
+using demo_page::kTitle;
 
 constexpr std::uint64_t kTimeLength = 19;
 
@@ -42,11 +37,6 @@ constexpr std::string_view CellTemplate(std::string_view open, std::string_view 
 {
     const std::size_t start = tpl::kRow.find(open);
     return tpl::kRow.substr(start, tpl::kRow.find(close) + close.size() - start);
-}
-
-constexpr bool IsWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The length of `text` after `placeholder` in it has been filled with `value`.
@@ -65,11 +55,6 @@ std::uint64_t DigitsUpTo(int last)
     return total;
 }
 
-int SettleColumns(int columns)
-{
-    return columns >= 1 && columns <= kMaxColumns ? columns : kMaxColumns;
-}
-
 CString TooLargeMessage(std::uint64_t size)
 {
     CString text;
@@ -79,21 +64,10 @@ CString TooLargeMessage(std::uint64_t size)
 
 // Builds the demo page in memory: the rows are appended into room reserved for the whole page,
 // footer included, so the document is never copied while it grows.
-void BuildPage(Quorvel& page, int columns, int rows, std::uint64_t size)
+void BuildPage(Quorvel& page, const DemoTable& table, std::uint64_t size)
 {
     page.Preallocate(static_cast<std::size_t>(size));
-    const auto count = static_cast<std::size_t>(columns);
-    page.AddHeadlineRow(columns, std::span<const std::string_view>(kColumnTitles.data(), count));
-    CString rowText;
-    std::array<std::string_view, kMaxColumns> cells{};
-    // Counted without passing `rows`, which may be INT_MAX.
-    for (int number = 1;; ++number) {
-        rowText.Format("Row %d", number);
-        cells.fill(rowText.View());
-        page.AddCellRow(std::span<const std::string_view>(cells.data(), count));
-        if (number == rows)
-            break;
-    }
+    AddDemoTable(page, table);
 }
 
 CString AbsoluteName(const CString& fileName)
@@ -113,25 +87,6 @@ bool CreatePageHost::WritePage(Quorvel& page, const CString& fileName)
 std::uint64_t CreatePageHost::AvailableMemory()
 {
     return ::AvailableMemory();
-}
-
-int ParseCount(const CString& text)
-{
-    const std::string_view view = text.View();
-    std::size_t at = 0;
-    while (at < view.size() && IsWhiteSpace(view[at]))
-        ++at;
-    bool negative = false;
-    if (at < view.size() && (view[at] == '+' || view[at] == '-'))
-        negative = view[at++] == '-';
-    // Gathered as a magnitude that stops growing one past INT_MAX, which is -INT_MIN.
-    constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
-    long long magnitude = 0;
-    for (; at < view.size() && view[at] >= '0' && view[at] <= '9'; ++at)
-        magnitude = std::min(kLimit, magnitude * 10 + (view[at] - '0'));
-    if (negative)
-        return static_cast<int>(-magnitude);
-    return static_cast<int>(std::min<long long>(magnitude, INT_MAX));
 }
 
 std::uint64_t DemoPageSize(int columns, int rows, bool banner)
@@ -165,10 +120,7 @@ CreatePageOutcome RunCreatePage(const CString& columnText, const CString& rowTex
 {
     if (columnText.IsEmpty() || rowText.IsEmpty())
         return CreatePageOutcome::EmptyField;
-    int rows = ParseCount(rowText);
-    const int columns = SettleColumns(ParseCount(columnText));
-    if (rows <= 0)
-        rows = kFallbackRows;
+    const DemoTable table = SettleDemoTable(columnText, rowText);
 
     SaveAsRequest request;
     request.title = "Save HTML file as...";
@@ -183,7 +135,7 @@ CreatePageOutcome RunCreatePage(const CString& columnText, const CString& rowTex
     const bool banner = host.IsScrollTextChecked();
 
     // Past the memory there is, building would fail halfway or get the program killed.
-    const std::uint64_t size = DemoPageSize(columns, rows, banner);
+    const std::uint64_t size = DemoPageSize(table.columns, table.rows, banner);
     if (size > host.AvailableMemory()) {
         host.ShowMessage(TooLargeMessage(size));
         return CreatePageOutcome::TooLarge;
@@ -191,7 +143,7 @@ CreatePageOutcome RunCreatePage(const CString& columnText, const CString& rowTex
     try {
         Quorvel page(CString(kTitle), CString(kAuthor), CString(kCaption), banner ? CString(kBannerText) : CString(),
             CString(kLink), CString(kLinkText), CString(kBkColor), CString(kTextColor), [&host] { return host.Now(); });
-        BuildPage(page, columns, rows, size);
+        BuildPage(page, table, size);
         if (!host.WritePage(page, fileName)) {
             CString message;
             message.Format("Could not write \"%s\": %s", fileName, page.GetLastWriteError().message());

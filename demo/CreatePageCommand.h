@@ -3,6 +3,7 @@
 
 #include "COleDateTime.h"
 #include "CString.h"
+#include "DemoPage.h"
 
 #include <cstdint>
 #include <system_error>
@@ -65,10 +66,6 @@ enum class CreatePageOutcome {
 /// than the available memory, a failed write and a failed open are told through
 /// `CreatePageHost::ShowMessage`; an empty field and a cancelled Save As dialog end quietly.
 CreatePageOutcome RunCreatePage(const CString& columnText, const CString& rowText, CreatePageHost& host);
-
-/// The field text as a number: leading white space, one optional sign, decimal digits; past the
-/// 32-bit range it saturates, and no digits give 0.
-int ParseCount(const CString& text);
 
 /// The exact size in bytes of the demo page for these settled counts (columns 1 to 5, rows >= 1).
 std::uint64_t DemoPageSize(int columns, int rows, bool banner);

@@ -1,6 +1,7 @@
-# The create-page command and the handling of signals while a page is written, Qt-free, shared by
-# the demo application and quorvel-page.
-add_library(quorvel_command STATIC CreatePageCommand.cpp CreatePageCommand.h PendingFileSignals.cpp PendingFileSignals.h)
+# The create-page command, the demo page's texts, and the handling of signals while a page is
+# written, Qt-free, shared by the demo application and quorvel-page.
+add_library(quorvel_command STATIC CreatePageCommand.cpp CreatePageCommand.h DemoPage.cpp DemoPage.h
+  PendingFileSignals.cpp PendingFileSignals.h)
 add_library(Quorvel::Command ALIAS quorvel_command)
 target_include_directories(quorvel_command PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quorvel_command PUBLIC Quorvel::Quorvel PRIVATE Quorvel::SystemMemory)

@@ -1,11 +1,18 @@
 quorvel_add_test(csv_reader_test csv_reader_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(input_decoder_test input_decoder_test.cpp LIBRARIES Quorvel::Csv)
+quorvel_add_test(row_pipe_test row_pipe_test.cpp LIBRARIES Quorvel::PageTool)
 quorvel_add_test(csv_table_test csv_table_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)
 
 # Runs the built program from the outside; the expected pages come from the generator in-process.
 quorvel_add_test(cli_test cli_test.cpp PageFixture.h)
 target_compile_definitions(cli_test PRIVATE QUORVEL_PAGE="$<TARGET_FILE:quorvel-page>")
 add_dependencies(cli_test quorvel-page)
+
+# The tables that quorvel-page writes against what Python's csv module reads, on generated files.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME CsvAgainstPython COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/csv_differential.py
+  $<TARGET_FILE:quorvel-page> 400)
+set_tests_properties(CsvAgainstPython PROPERTIES TIMEOUT 120)
 
 # The manual pages render without a warning and document every option of --help; the bash
 # completion offers them, and file names and values where they belong.
@@ -20,9 +27,3 @@ add_test(NAME ManualPageDocumentsEveryOption
 add_test(NAME BashCompletionOffersOptionsFilesAndValues
   COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/completion.sh ${PROJECT_SOURCE_DIR}/cli/quorvel-page.bash
           $<TARGET_FILE:quorvel-page>)
-
-# The tables that quorvel-page writes against what Python's csv module reads, on generated files.
-find_package(Python3 COMPONENTS Interpreter REQUIRED)
-add_test(NAME CsvAgainstPython COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/csv_differential.py
-  $<TARGET_FILE:quorvel-page> 400)
-set_tests_properties(CsvAgainstPython PROPERTIES TIMEOUT 120)

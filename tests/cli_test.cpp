@@ -174,6 +174,31 @@ std::string GeneratorPage(const PageTexts& texts, const std::vector<std::string>
     return Written(page);
 }
 
+// The line that follows a single page of `rows` data rows, `page` being its quoted name or "The page".
+std::string LargePageHint(const std::string& page, int rows)
+{
+    return "quorvel-page: " + page + " has " + std::to_string(rows)
+        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once\n";
+}
+
+// Every href of `page`, in order.
+std::vector<std::string> Links(const std::string& page)
+{
+    std::vector<std::string> links;
+    const std::regex href("href=\"([^\"]*)\"");
+    for (auto match = std::sregex_iterator(page.begin(), page.end(), href); match != std::sregex_iterator(); ++match)
+        links.push_back((*match)[1]);
+    return links;
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 std::string Join(const std::vector<std::string>& args)
 {
     std::string text;
@@ -293,8 +318,12 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
             "quorvel-page: --columns must not be empty (see quorvel-page --help)\n"},
         {{"--rows", "", "--output", "page.html"}, 2,
             "quorvel-page: --rows must not be empty (see quorvel-page --help)\n"},
-        {{"--rows", "99999999999", "--output", "page.html"}, 2,
-            "quorvel-page: The page is too large for this machine: it needs ..."},
+        {{"--rows-per-page", "10", "--output", "-"}, 2,
+            "quorvel-page: --rows-per-page needs a page file, not standard output (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--rows-per-page", "10", "--output", "-"}, 2,
+            "quorvel-page: --rows-per-page needs a page file, not standard output (see quorvel-page --help)\n"},
+        {{"--rows-per-page", "0", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value 0 ..."},
+        {{"--rows-per-page", "x", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value x ..."},
         {{"--bogus"}, 2, "quorvel-page: The following argument was not expected: --bogus (see quorvel-page --help)\n"},
         {{"page.html"}, 2,
             "quorvel-page: The following argument was not expected: page.html (see quorvel-page --help)\n"},
@@ -356,7 +385,7 @@ TEST_F(QuorvelPage, VersionAndHelp)
     for (const char* word : {"--columns", "--rows", "--scroll-text", "--output", "--open", "--csv", "--title",
              "--author", "--caption", "--banner", "--link", "--link-text", "--background", "--text-color", "--html",
              "--delimiter", "--encoding", "--no-header", "CR and CRLF become LF", "\"a\" ,b reads as \"a \"",
-             "--version", "SOURCE_DATE_EPOCH", "Exit status"}) {
+             "--version", "SOURCE_DATE_EPOCH", "Exit status", "--rows-per-page", "report-2.html"}) {
         SCOPED_TRACE(word);
         EXPECT_NE(help.out.find(word), std::string::npos);
     }
@@ -681,18 +710,162 @@ TEST_F(QuorvelPage, ProgressShowsOnATerminalOnlyAndIsCleared)
         csv += "Row " + std::to_string(row) + "\n";
     WriteFile(File("in.csv"), csv);
 
+    // A page this large also gets the hint, the one line the run prints.
+    const std::string hint = LargePageHint("\"page.html\"", 200001);
     const Outcome quiet = Run({"--csv", "in.csv", "--output", "page.html"});
     EXPECT_EQ(quiet.status, 0);
-    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.err, hint);
 
     const Outcome shown = Run({"--csv", "in.csv", "--output", "page.html"}, "", {kEpochSetting}, true);
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.err.find("\rquorvel-page: writing page.html"), std::string::npos);
-    // Cleared: the last thing written blanks the line and returns to its start.
-    EXPECT_TRUE(std::regex_search(shown.err, std::regex("\r +\r$")));
-    EXPECT_EQ(shown.err.find('\n'), std::string::npos);
+    // Cleared: the line is blanked and the cursor back at its start before the hint is printed.
+    ASSERT_TRUE(shown.err.ends_with(hint.substr(0, hint.size() - 1) + "\r\n"));  // the terminal's line end
+    const std::string progress = shown.err.substr(0, shown.err.size() - hint.size() - 1);
+    EXPECT_TRUE(std::regex_search(progress, std::regex("\r +\r$")));
+    EXPECT_EQ(progress.find('\n'), std::string::npos);
 
     const Outcome small = Run({"--csv", "-", "--output", "page.html"}, "n\n1\n", {kEpochSetting}, true);
     EXPECT_EQ(small.status, 0);
     EXPECT_EQ(small.err, "");
+}
+
+TEST_F(QuorvelPage, PagedOutputLinksPagesOfAtMostTheRowsAsked)
+{
+    std::string csv = "a,b\n";
+    for (int row = 1; row <= 5; ++row)
+        csv += std::to_string(row) + ",x\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;  // standard input
+        int columns;
+        std::vector<std::size_t> rowsPerPage;  // data rows on each page, in order
+        std::string lastLink;                  // the footer link of the last page
+    } cases[] = {
+        {"demo", {"--columns", "2", "--rows", "7", "--rows-per-page", "3"}, "", 2, {3, 3, 1}, "https://example.org/"},
+        {"demo, one page", {"--rows", "3", "--rows-per-page", "3"}, "", 5, {3}, "https://example.org/"},
+        {"csv file", {"--csv", "in.csv", "--rows-per-page", "2", "--link", "https://x.org/"}, "", 2, {2, 2, 1},
+            "https://x.org/"},
+        {"csv from a pipe", {"--csv", "-", "--rows-per-page", "2"}, csv, 2, {2, 2, 1}, ""},
+        {"rows fill the last page", {"--csv", "in.csv", "--rows-per-page", "5"}, "", 2, {5}, ""},
+        {"header only", {"--csv", "-", "--rows-per-page", "5"}, "a,b\n", 2, {0}, ""},
+    };
+    WriteFile(File("in.csv"), csv);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--output", "page.html"});
+        const Outcome outcome = Run(args, c.input);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+
+        const std::size_t count = c.rowsPerPage.size();
+        std::vector<std::string> expected = {"in.csv", "page.html"};
+        for (std::size_t number = 2; number <= count; ++number)
+            expected.push_back("page-" + std::to_string(number) + ".html");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Files(), expected);
+        for (std::size_t number = 1; number <= count; ++number) {
+            SCOPED_TRACE(number);
+            const auto name
+                = [](std::size_t n) { return n == 1 ? "page.html" : "page-" + std::to_string(n) + ".html"; };
+            const std::string page = Read(name(number));
+            EXPECT_EQ(Count(page, "<td valign"), c.rowsPerPage[number - 1] * static_cast<std::size_t>(c.columns));
+            EXPECT_EQ(Count(page, "<th valign"), static_cast<std::size_t>(c.columns));
+            EXPECT_NE(page.find("page " + std::to_string(number) + " of " + std::to_string(count)), std::string::npos);
+            std::vector<std::string> links;
+            if (number > 1)
+                links.push_back(name(number - 1));
+            if (number < count)
+                links.insert(links.end(), {name(number + 1), name(number + 1)});  // the caption's and the footer's
+            else if (!c.lastLink.empty())
+                links.push_back(c.lastLink);
+            EXPECT_EQ(Links(page), links);
+        }
+        for (const std::string& file : Files())
+            if (file != "in.csv")
+                fs::remove(File(file));
+    }
+}
+
+TEST_F(QuorvelPage, PagedDemoPageIsByteExact)
+{
+    const Outcome outcome = Run({"--columns", "1", "--rows", "5", "--rows-per-page", "2", "--output", "page.html"});
+    ASSERT_EQ(outcome.status, 0);
+    Quorvel middle("Test HTML table", "Author's name",
+        "Test Table<br><small><small>page 2 of 3 | <a href=\"page.html\">previous page</a> | "
+        "<a href=\"page-3.html\">next page</a></small></small>",
+        "", "page-3.html", "next page: 3 of 3", "#C0C0C0", "#000000", &Stamp);
+    middle.AddHeadlineRow(1, {"Column 1"});
+    middle.AddCellRow({"Row 3"});
+    middle.AddCellRow({"Row 4"});
+    EXPECT_EQ(Read("page-2.html"), Written(middle));
+
+    Quorvel last("Test HTML table", "Author's name",
+        "Test Table<br><small><small>page 3 of 3 | <a href=\"page-2.html\">previous page</a></small></small>", "",
+        "https://example.org/", "Link to a cewl site", "#C0C0C0", "#000000", &Stamp);
+    last.AddHeadlineRow(1, {"Column 1"});
+    last.AddCellRow({"Row 5"});
+    EXPECT_EQ(Read("page-3.html"), Written(last));
+}
+
+TEST_F(QuorvelPage, PageLinksAreRelativeAndEscapedNames)
+{
+    fs::create_directory(File("sub"));
+    WriteFile(File("in.csv"), "h\n1\n2\n");
+    const Outcome outcome
+        = Run({"--csv", "in.csv", "--rows-per-page", "1", "--title", "<T>", "--output", "sub/a b&\"<c>\".x.html"});
+    ASSERT_EQ(outcome.status, 0);
+    EXPECT_EQ(
+        Files(), (std::vector<std::string>{"in.csv", "sub", "sub/a b&\"<c>\".x-2.html", "sub/a b&\"<c>\".x.html"}));
+    EXPECT_EQ(Links(Read("sub/a b&\"<c>\".x.html")),
+        (std::vector<std::string>{"a%20b%26%22%3Cc%3E%22.x-2.html", "a%20b%26%22%3Cc%3E%22.x-2.html"}));
+    EXPECT_EQ(Links(Read("sub/a b&\"<c>\".x-2.html")), (std::vector<std::string>{"a%20b%26%22%3Cc%3E%22.x.html"}));
+    EXPECT_NE(Read("sub/a b&\"<c>\".x-2.html").find("<title>&lt;T&gt;</title>"), std::string::npos);
+}
+
+TEST_F(QuorvelPage, PagesOfAnOlderLongerSetAreRemoved)
+{
+    ASSERT_EQ(Run({"--rows", "5", "--rows-per-page", "1", "--output", "page.html"}).status, 0);
+    WriteFile(File("page-9.html"), "not of the set: a gap lies before it");
+    fs::create_directory(File("other"));
+    ASSERT_EQ(Run({"--rows", "5", "--rows-per-page", "1", "--output", "other/page"}).status, 0);
+
+    const Outcome outcome = Run({"--rows", "4", "--rows-per-page", "2", "--output", "page.html"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Files(),
+        (std::vector<std::string>{"other", "other/page", "other/page-2", "other/page-3", "other/page-4", "other/page-5",
+            "page-2.html", "page-9.html", "page.html"}));
+    // Unpaged, a page leaves the names of a set alone.
+    ASSERT_EQ(Run({"--rows", "4", "--output", "other/page"}).status, 0);
+    EXPECT_EQ(Files().size(), 9u);
+}
+
+TEST_F(QuorvelPage, LargeSinglePageGetsAHint)
+{
+    std::string csv = "n\n";
+    for (int row = 1; row <= 50001; ++row)
+        csv += "1\n";
+    WriteFile(File("in.csv"), csv);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--rows", "50000", "--output", "page.html"}, ""},
+        {{"--rows", "50001", "--output", "page.html"}, LargePageHint("\"page.html\"", 50001)},
+        {{"--rows", "50001", "--output", "-"}, LargePageHint("The page", 50001)},
+        {{"--csv", "in.csv", "--output", "page.html"}, LargePageHint("\"page.html\"", 50001)},
+        {{"--rows", "50001", "--rows-per-page", "50001", "--output", "page.html"}, ""},
+        {{"--csv", "in.csv", "--rows-per-page", "60000", "--output", "page.html"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Join(c.args));
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, c.message);
+        const std::string page = c.args.back() == "-" ? outcome.out : Read("page.html");
+        EXPECT_TRUE(page.ends_with("</html>"));
+    }
 }

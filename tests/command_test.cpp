@@ -277,6 +277,18 @@ TEST(ParseCount, ReadsLikeAtoiAndSaturates)
     }
 }
 
+TEST(DemoRowText, CountsAsDecimalNumbersDo)
+{
+    DemoRowText text;
+    for (int number = 1; number <= 1000001; ++number) {
+        const std::string_view row = text.Next();
+        if (row != "Row " + std::to_string(number)) {
+            ADD_FAILURE() << "row " << number << " reads \"" << row << "\"";
+            break;
+        }
+    }
+}
+
 TEST_F(Command, CancelReadsNoBannerAndWritesNothing)
 {
     host.confirm = false;

@@ -1,6 +1,7 @@
 #include "CsvTable.h"
 
 #include "PageFixture.h"
+#include "PageSet.h"
 #include "SystemMemory.h"
 
 #include <string>
@@ -14,6 +15,23 @@ Quorvel EmptyPage()
     return MakePage("T", "", "C", "", "", "", "#FFFFFF", "#000000");
 }
 
+// A page held in memory as the table's rows, so that a test can read what the table gave it.
+class PageRows final : public TableRows {
+public:
+    explicit PageRows(Quorvel& page)
+        : m_page(page)
+    { }
+    void SetMailLinks(bool enabled) override { m_page.SetMailLinks(enabled); }
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles) override
+    {
+        return m_page.AddHeadlineRow(count, titles);
+    }
+    int AddCellRow(std::span<const std::string_view> cells) override { return m_page.AddCellRow(cells); }
+
+private:
+    Quorvel& m_page;
+};
+
 bool Add(CsvTable& table, std::vector<std::string_view> fields, std::uint64_t line)
 {
     return table.Add(fields, line);
@@ -21,33 +39,25 @@ bool Add(CsvTable& table, std::vector<std::string_view> fields, std::uint64_t li
 
 }  // namespace
 
-TEST(CsvTable, StopsOnceThePageOutgrowsTheMemoryLimit)
-{
-    Quorvel page = EmptyPage();
-    CsvTable table(page, "in.csv", false, 2000);
-    ASSERT_TRUE(Add(table, {"a", "b"}, 1));
-    std::uint64_t line = 2;
-    while (Add(table, {"1", "2"}, line))
-        ++line;
-    EXPECT_GT(page.GetDocument().GetLength(), 2000);
-    EXPECT_LT(page.GetDocument().GetLength(), 2000 + 200);  // the row that crossed it, no more
-    EXPECT_EQ(table.GetError(),
-        "The page is too large for this machine: at in.csv line " + std::to_string(line)
-            + " it has outgrown the 2.0 kB of memory available");
-    EXPECT_EQ(table.GetDataRows(), line - 1);
-}
-
 TEST(CsvTable, LongRecordIsRefusedAndAddsNothing)
 {
-    Quorvel page = EmptyPage();
-    CsvTable table(page, "x.csv", false, UINT64_MAX);
+    TempFolder folder;
+    const std::string name = (folder / "page.html").string();
+    const PageTexts texts{"T", "", "C", "", "", "", "#FFFFFF", "#000000"};
+    PageSet pages(name, texts, FixedMoment());
+    CsvTable table(pages, "x.csv", false);
     ASSERT_TRUE(Add(table, {"a", "b"}, 1));
     ASSERT_TRUE(Add(table, {"1"}, 2));
-    const std::string before(page.GetDocument().View());
     EXPECT_FALSE(Add(table, {"1", "2", "3"}, 7));
-    EXPECT_EQ(page.GetDocument().View(), before);
     EXPECT_EQ(table.GetError(), "x.csv line 7 has 3 fields, more than the 2 columns of the header");
     EXPECT_EQ(table.GetDataRows(), 1u);
+    ASSERT_TRUE(pages.Commit());
+
+    Quorvel expected = MakePage("T", "", "C", "", "", "", "#FFFFFF", "#000000");
+    expected.AddHeadlineRow(2, "a", "b");
+    expected.AddCellRow("1");
+    ASSERT_TRUE(expected.WriteToFile((folder / "expected.html").string()));
+    EXPECT_EQ(ReadFile(name), ReadFile(folder / "expected.html"));
 }
 
 TEST(CsvTable, SizesReadInDecimalUnits)
@@ -114,7 +124,8 @@ TEST(CsvTable, OnlyAnAddressInAngleBracketsBecomesAMailLink)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.cell + (markup ? " as markup" : " as text"));
             Quorvel page = EmptyPage();
-            CsvTable table(page, "in.csv", markup, UINT64_MAX);
+            PageRows rows(page);
+            CsvTable table(rows, "in.csv", markup);
             ASSERT_TRUE(Add(table, {"<m@x>"}, 1));
             ASSERT_TRUE(Add(table, {c.cell}, 2));
             const std::string document(page.GetDocument().View());
@@ -131,7 +142,8 @@ TEST(CsvTable, WithoutAHeaderRecordTheColumnsAreNumbered)
 {
     Quorvel page = EmptyPage();
     Quorvel expected = EmptyPage();
-    CsvTable table(page, "in.csv", false, UINT64_MAX);
+    PageRows rows(page);
+    CsvTable table(rows, "in.csv", false);
     table.SetHeaderRecord(false);
     ASSERT_TRUE(Add(table, {"a", "<b>"}, 1));
     ASSERT_TRUE(Add(table, {"c"}, 2));

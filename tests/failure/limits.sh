@@ -67,29 +67,33 @@ sanitized() {
     ldd "$QUORVEL_PAGE" 2>/dev/null | grep -q 'libasan\|libtsan'
 }
 
-# Pages far beyond the bound (refused up front, or when the allocation fails) and one that fails
-# while it grows (CSV, whose size is not known before it is read).
-PageBeyondMemoryIsRefused() {
+# Pages far larger than the address space the program may have are streamed, in both modes and
+# paged: complete, and the same as the pages made without the bound.
+PageBeyondMemoryIsStreamed() {
     if sanitized; then
         skip "a sanitized build cannot run under an address-space bound"
     fi
-    seq 700000 | awk '{ r = "Row " $1; print r "," r "," r "," r "," r }' >"$fixtures/huge.csv"
+    seq 200000 | awk '{ r = "Row " $1; print r "," r "," r "," r "," r }' >"$fixtures/huge.csv"
     local -a cases=(
-        "--rows 50000000"
-        "--rows 5000000"
+        "--rows 200000"
         "--csv $fixtures/huge.csv"
+        "--rows 200000 --rows-per-page 80000"
+        "--csv $fixtures/huge.csv --rows-per-page 80000"
     )
-    local bound=1000000 arguments
+    local arguments page
     for arguments in "${cases[@]}"; do
         trace=$arguments
-        [[ $arguments == --csv* ]] && bound=200000
-        echo "old page" >page.html
+        mkdir reference
         # shellcheck disable=SC2086 # the case's words are its arguments
-        run_page --limit -v "$bound" $arguments --output "$work/page.html"
-        expect_status 2
-        expect_stderr_has "too large for this machine"
-        expect_file page.html "old page"
-        expect_folder "$work" page.html
+        "$QUORVEL_PAGE" $arguments --output "$work/reference/page.html" 2>/dev/null || fail "no reference page"
+        # About 29 MiB of address space for pages of 75 MB.
+        # shellcheck disable=SC2086
+        run_page --limit -v 30000 $arguments --output "$work/page.html"
+        expect_status 0
+        for page in reference/*; do
+            expect_same "${page#reference/}" "$page"
+        done
+        rm -r reference ./page*.html
     done
 }
 

@@ -103,6 +103,67 @@ PipeGetsThePage() {
     done
 }
 
+# A paged set counts its rows before writing: from a pipe, which can be read only once, and from a
+# file on standard input that something before it has read a part of.
+PagedSetFromAPipeOrAPartlyReadFile() {
+    local from
+    printf 'skipped line\na\n1\n2\n3\n' >"$fixtures/in.csv"
+    for from in pipe file; do
+        trace=$from
+        status=0
+        if [[ $from == pipe ]]; then
+            tail -n +2 "$fixtures/in.csv" | "$QUORVEL_PAGE" --csv - --rows-per-page 2 --output "$work/page.html" \
+                2>"$fixtures/stderr" || status=$?
+        else
+            { read -r _ && "$QUORVEL_PAGE" --csv - --rows-per-page 2 --output "$work/page.html"; } \
+                <"$fixtures/in.csv" 2>"$fixtures/stderr" || status=$?
+        fi
+        stderr=$(<"$fixtures/stderr")
+        expect_status 0
+        expect_stderr_empty
+        expect_folder "$work" page.html page-2.html
+        grep -q '>a<br>' page.html || fail "page.html lacks the header a"
+        grep -q 'page 1 of 2 | <a href="page-2.html">next page</a>' page.html || fail "page.html lacks its navigation"
+        grep -q 'page 2 of 2 | <a href="page.html">previous page</a>' page-2.html || fail "page-2.html lacks its navigation"
+        rm page*.html
+    done
+}
+
+# A set of pages that fails at its third page, by a file size limit, by bad input or by a folder
+# in the way, leaves the old set as it was and no temporary file behind.
+PagedSetFailingHalfWayLeavesTheOldSet() {
+    local wide row
+    wide=$(head -c 200000 /dev/zero | tr '\0' w)
+    {
+        echo "a,b"
+        for row in 1 2 3 4; do echo "$row,x"; done
+        for row in 5 6 7 8; do echo "$row,$wide"; done
+    } >"$fixtures/wide.csv"
+    { echo "a,b"; for row in 1 2 3 4; do echo "$row,x"; done; echo "5,x,x"; } >"$fixtures/bad.csv"
+    local -a cases=(
+        "1 File too large|--limit -f 100 --csv $fixtures/wide.csv"
+        "2 line 6 has 3 fields|--csv $fixtures/bad.csv"
+        "1 Is a directory|--rows 8"
+    )
+    local c expected arguments old
+    for c in "${cases[@]}"; do
+        expected=${c%%|*} arguments=${c#*|}
+        trace=$arguments
+        "$QUORVEL_PAGE" --rows 4 --rows-per-page 1 --output "$work/page.html" || fail "no old set"
+        mkdir old && cp page*.html old/
+        [[ $arguments == --rows* ]] && rm page-3.html && mkdir page-3.html
+        # shellcheck disable=SC2086 # the case's words are its arguments
+        run_page $arguments --rows-per-page 2 --output "$work/page.html"
+        expect_status "${expected%% *}"
+        expect_stderr_has "${expected#* }"
+        for old in old/*; do
+            [[ ${old#old/} == page-3.html && -d page-3.html ]] || expect_same "${old#old/}" "$old"
+        done
+        expect_folder "$work" old page.html page-2.html page-3.html page-4.html
+        rm -r old page*.html
+    done
+}
+
 # A reader that stops early ends the page on standard output by SIGPIPE, as it does any filter,
 # which is what --help says.
 ReaderThatStopsEarlyEndsThePageBySigpipe() {

@@ -1,0 +1,56 @@
+#include "PageOutput.h"
+
+#include "Diagnostics.h"
+#include "ExitStatus.h"
+#include "ShellOpen.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string Quoted(std::string_view text)
+{
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
+}
+
+void HintAtLargePage(const PageSet& pages, const std::string& output)
+{
+    if (pages.IsPaged() || pages.GetDataRows() <= kRowsABrowserOpensQuickly)
+        return;
+    const std::string page = output == "-" ? std::string("The page") : Quoted(output);
+    Report(page + " has " + std::to_string(pages.GetDataRows())
+        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once");
+}
+
+}  // namespace
+
+int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
+{
+    const std::string& output = pages.GetOutput();
+    const bool committed = pages.Commit();
+    progress.Clear();
+    if (!committed) {
+        Report("Could not write " + Quoted(pages.GetFailedName()) + ": " + pages.GetError().message());
+        return kExitWriteFailed;
+    }
+    if (!pages.GetStalePageLeft().empty()) {
+        Report("The pages were written, but " + Quoted(pages.GetStalePageLeft())
+            + " of an older, longer set could not be removed: " + pages.GetStalePageError().message());
+        return kExitWriteFailed;
+    }
+    HintAtLargePage(pages, output);
+
+    if (open) {
+        if (const std::error_code error = ShellOpen(output)) {
+            std::error_code ignored;
+            Report("The page was written to " + Quoted(std::filesystem::absolute(output, ignored).string())
+                + " but could not be opened: " + error.message());
+            return kExitWriteFailed;
+        }
+    }
+    return kExitSuccess;
+}

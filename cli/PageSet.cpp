@@ -1,0 +1,165 @@
+#include "PageSet.h"
+
+#include "PageNavigation.h"
+#include "QuorvelWriter.h"
+#include "SafeFileWriter.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view kStandardOutput = "-";
+
+}  // namespace
+
+PageSet::PageSet(
+    std::string output, PageTexts texts, const COleDateTime& moment, std::uint64_t rowsPerPage, std::uint64_t totalRows)
+    : m_output(std::move(output))
+    , m_texts(std::move(texts))
+    , m_moment(moment)
+    , m_rowsPerPage(rowsPerPage)
+    , m_totalRows(totalRows)
+    , m_pageCount(rowsPerPage == 0 || totalRows == 0 ? 1 : (totalRows - 1) / rowsPerPage + 1)
+{ }
+
+PageSet::~PageSet() = default;
+
+bool PageSet::Fail(std::error_code error, std::string name)
+{
+    m_failed = true;
+    m_error = error;
+    m_failedName = std::move(name);
+    return false;
+}
+
+bool PageSet::OpenPage(std::uint64_t number)
+{
+    const std::string name = PageFileName(m_output, number);
+    if (number > m_pageCount)  // more rows than the set was made for: its links would be wrong
+        return Fail(std::make_error_code(std::errc::invalid_argument), name);
+
+    CString caption = m_texts.caption;
+    CString link = m_texts.link;
+    CString linkText = m_texts.linkText;
+    if (IsPaged()) {
+        caption = CString(PagedCaption(m_texts.caption.View(), m_output, number, m_pageCount));
+        if (number < m_pageCount) {
+            link = CString(PageLink(m_output, number + 1));
+            linkText = CString(NextPageLinkText(number + 1, m_pageCount));
+        }
+    }
+    const COleDateTime moment = m_moment;
+    auto page = std::make_unique<QuorvelWriter>(m_texts.title, m_texts.author, std::move(caption), m_texts.banner,
+        std::move(link), std::move(linkText), m_texts.background, m_texts.textColor, [moment] { return moment; });
+    page->SetMailLinks(m_mailLinks);
+    // The set holds the files itself and lets each writer go once its page is complete, so that
+    // a set of any length keeps one writer's buffer.
+    int fd = 1;
+    if (m_output != kStandardOutput) {
+        auto file = std::make_unique<SafeFileWriter>(name);
+        if (file->GetError())
+            return Fail(file->GetError(), name);
+        // The first page, put in place last, flushes the folder for the whole set (and not at
+        // all where it was written in place, with no name to flush).
+        if (number > 1)
+            file->DeferFolderSync();
+        fd = file->GetDescriptor();
+        m_files.push_back(std::move(file));
+    }
+    if (!page->OpenDescriptor(fd))
+        return Fail(page->GetLastWriteError(), name);
+    page->AddHeadlineRow(m_columns, m_titleViews);
+    m_page = std::move(page);
+    ++m_pagesStarted;
+    m_rowsOnPage = 0;
+    return true;
+}
+
+bool PageSet::FinishPage()
+{
+    const std::string name = PageFileName(m_output, m_pagesStarted);
+    const bool finished = m_page->Finish();
+    const std::error_code error = m_page->GetLastWriteError();
+    m_page.reset();
+    if (!finished)
+        return Fail(error, name);
+    if (!m_files.empty() && !m_files.back()->Prepare())
+        return Fail(m_files.back()->GetError(), name);
+    return true;
+}
+
+int PageSet::AddHeadlineRow(int count, std::span<const std::string_view> titles)
+{
+    if (m_failed || m_pagesStarted != 0)
+        return 0;
+    m_columns = count;
+    const std::size_t cells = count > 0 ? static_cast<std::size_t>(count) : 0;
+    for (std::size_t i = 0; i < cells; ++i)
+        m_titles.emplace_back(i < titles.size() ? titles[i] : std::string_view());
+    m_titleViews.assign(m_titles.begin(), m_titles.end());
+    if (!OpenPage(1))
+        return 0;
+    return static_cast<int>(cells);
+}
+
+int PageSet::AddCellRow(std::span<const std::string_view> cells)
+{
+    if (m_failed || !m_page)
+        return 0;
+    if (IsPaged() && m_dataRows == m_totalRows) {
+        m_overflowed = true;
+        return 0;
+    }
+    if (IsPaged() && m_rowsOnPage == m_rowsPerPage && !(FinishPage() && OpenPage(m_pagesStarted + 1)))
+        return 0;
+    const int written = m_page->AddCellRow(cells);
+    if (m_page->GetLastWriteError()) {
+        Fail(m_page->GetLastWriteError(), PageFileName(m_output, m_pagesStarted));
+        return 0;
+    }
+    ++m_rowsOnPage;
+    ++m_dataRows;
+    return written;
+}
+
+bool PageSet::Commit()
+{
+    if (m_failed || !m_page)
+        return false;
+    if (!FinishPage())
+        return false;
+    // Every page is complete; the first one, where readers enter the set, is put in place last.
+    for (std::size_t number = m_files.size(); number >= 1; --number) {
+        SafeFileWriter& file = *m_files[number - 1];
+        if (!file.Commit())
+            return Fail(file.GetError(), PageFileName(m_output, number));
+    }
+    if (IsPaged())
+        RemoveStalePages();
+    // A first page behind a symbolic link lies in another folder than the rest, flushed here.
+    if (m_files.size() > 1 && m_files[1]->GetFolder() != m_files[0]->GetFolder()) {
+        if (const std::error_code error = SafeFileWriter::SyncFolder(m_files[1]->GetFolder()))
+            return Fail(error, std::string(m_files[1]->GetFolder()));
+    }
+    return true;
+}
+
+void PageSet::RemoveStalePages()
+{
+    // The older set's pages follow on without a gap; a gap ends it, and anything else by such a
+    // name (a folder, a device) is not a page of ours.
+    for (std::uint64_t number = m_pageCount + 1;; ++number) {
+        const std::string name = PageFileName(m_output, number);
+        struct stat info { };
+        if (lstat(name.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+            return;
+        if (unlink(name.c_str()) != 0) {
+            m_staleError = std::error_code(errno, std::generic_category());
+            m_staleName = name;
+            return;
+        }
+    }
+}

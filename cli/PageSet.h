@@ -1,0 +1,121 @@
+// PageSet: quorvel-page's output, one page or a numbered set of pages, streamed and put in place together.
+#pragma once
+
+#include "COleDateTime.h"
+#include "CString.h"
+#include "TableRows.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+class QuorvelWriter;
+class SafeFileWriter;
+
+/// The texts of every page, as the writer takes them (escaped already where the mode wants it).
+struct PageTexts {
+    CString title;
+    CString author;
+    CString caption;
+    CString banner;
+    CString link;
+    CString linkText;
+    CString background;
+    CString textColor;
+};
+
+/// Writes the table as it comes, through the streaming writer, in bounded memory.
+///
+/// Unpaged, it is one page: to the file `output`, written safely, or to standard output for "-".
+/// Paged, every `rowsPerPage` data rows make a page of their own (see `PageFileName`), each with
+/// the same head, banner, caption and header row. The caption then says "page K of N" and links
+/// to the previous and the next page, and the footer's link leads to the next page; only the last
+/// page keeps the given link. Every page is completed in a temporary file, and only when all
+/// are complete does `Commit` put them in place, the first page last; then the pages of an
+/// older, longer set beside them ("report-7.html" where the new set ends at 6) are removed.
+/// Until then, and after any failure, the old set is untouched.
+///
+///     PageSet pages("report.html", texts, moment, 1000, rows);
+///     pages.AddHeadlineRow(2, titles);
+///     for (...) if (pages.AddCellRow(cells) == 0) break;
+///     if (!pages.Commit()) Report("Could not write \"" + pages.GetFailedName() + "\": " ...);
+class PageSet final : public TableRows {
+public:
+    /// A set of `ceil(totalRows / rowsPerPage)` pages (at least one), or a single page when
+    /// `rowsPerPage` is 0. Every page carries the time of `moment`.
+    PageSet(std::string output, PageTexts texts, const COleDateTime& moment, std::uint64_t rowsPerPage = 0,
+        std::uint64_t totalRows = 0);
+    /// Abandons every page not committed: their temporary files are removed.
+    ~PageSet();
+    PageSet(const PageSet&) = delete;
+    PageSet& operator=(const PageSet&) = delete;
+
+    /// Whether a cell text in angle brackets becomes a mail link, on every page (default yes).
+    void SetMailLinks(bool enabled) override { m_mailLinks = enabled; }
+
+    /// Opens the first page and writes its header row of `count` cells. Returns the number of
+    /// header cells, or 0 when the page could not be opened (see `GetError`).
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles) override;
+    /// Adds a data row, on a new page when the current one is full. Returns the number of cells,
+    /// or 0 when writing failed (see `GetError`) or when a paged set already holds the rows it
+    /// was made for (see `HasMoreRowsThanCounted`).
+    int AddCellRow(std::span<const std::string_view> cells) override;
+
+    /// Completes every page (each flushed to disk) and puts them in place, then flushes their
+    /// folder. False, with the old set untouched, when a page could not be completed; false too
+    /// when putting one in place failed (rare: a rename in the same folder), and then the pages
+    /// from the last down to that one are in place; false when only the folder's flush failed.
+    [[nodiscard]] bool Commit();
+
+    /// Why the last step failed; empty while all went well.
+    [[nodiscard]] std::error_code GetError() const { return m_error; }
+    /// The file that failed, as the user names it ("-" for standard output).
+    [[nodiscard]] const std::string& GetFailedName() const { return m_failedName; }
+    /// The first page's file, as given ("-" for standard output).
+    [[nodiscard]] const std::string& GetOutput() const { return m_output; }
+    /// The number of pages the set has (1 unpaged).
+    [[nodiscard]] std::uint64_t GetPageCount() const { return m_pageCount; }
+    /// The number of data rows added.
+    [[nodiscard]] std::uint64_t GetDataRows() const { return m_dataRows; }
+    /// A page of an older set that could not be removed, and why; empty when none was left.
+    [[nodiscard]] const std::string& GetStalePageLeft() const { return m_staleName; }
+    [[nodiscard]] std::error_code GetStalePageError() const { return m_staleError; }
+    /// True once a paged set was given more rows than it was made for, which it refused.
+    [[nodiscard]] bool HasMoreRowsThanCounted() const { return m_overflowed; }
+    /// True when the set is paged.
+    [[nodiscard]] bool IsPaged() const { return m_rowsPerPage != 0; }
+
+private:
+    bool OpenPage(std::uint64_t number);
+    bool FinishPage();
+    bool Fail(std::error_code error, std::string name);
+    void RemoveStalePages();
+
+    std::string m_output;
+    PageTexts m_texts;
+    COleDateTime m_moment;
+    std::uint64_t m_rowsPerPage;
+    std::uint64_t m_totalRows;
+    std::uint64_t m_pageCount;
+    bool m_mailLinks = true;
+
+    int m_columns = 0;
+    std::vector<std::string> m_titles;  // for the header row of every later page
+    std::vector<std::string_view> m_titleViews;
+
+    std::vector<std::unique_ptr<SafeFileWriter>> m_files;  // every page's file; none for standard output
+    std::unique_ptr<QuorvelWriter> m_page;                 // the page being written; goes before its file
+    std::uint64_t m_pagesStarted = 0;
+    std::uint64_t m_rowsOnPage = 0;
+    std::uint64_t m_dataRows = 0;
+    bool m_failed = false;
+    bool m_overflowed = false;
+    std::error_code m_error;
+    std::string m_failedName;
+    std::string m_staleName;
+    std::error_code m_staleError;
+};

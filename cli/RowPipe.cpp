@@ -1,0 +1,143 @@
+#include "RowPipe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// A batch is handed over once it holds this much text or this many rows, whichever comes first.
+constexpr std::size_t kBatchText = 512 * 1024;
+constexpr std::size_t kBatchRows = 8192;
+
+}  // namespace
+
+void RowPipe::Batch::Clear()
+{
+    used = 0;
+    sizes.clear();
+    cells.clear();
+    headerCount = -1;
+}
+
+RowPipe::RowPipe(TableRows& target)
+    : m_target(target)
+{ }
+
+void RowPipe::Add(std::span<const std::string_view> texts)
+{
+    std::size_t total = 0;
+    for (const std::string_view text : texts)
+        total += text.size();
+    // Grown once per row, and only past its largest size so far: no filling with zeros.
+    Batch& batch = m_filling;
+    if (batch.used + total > batch.capacity) {
+        const std::size_t capacity = std::max({batch.used + total, 2 * batch.capacity, 2 * kBatchText});
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        if (batch.used != 0)
+            std::memcpy(grown.get(), batch.text.get(), batch.used);
+        batch.text = std::move(grown);
+        batch.capacity = capacity;
+    }
+    char* out = batch.text.get() + batch.used;
+    for (const std::string_view text : texts) {
+        if (!text.empty())
+            std::memcpy(out, text.data(), text.size());
+        out += text.size();
+        batch.sizes.push_back(text.size());
+    }
+    batch.used += total;
+    batch.cells.push_back(texts.size());
+}
+
+int RowPipe::AddHeadlineRow(int count, std::span<const std::string_view> titles)
+{
+    if (m_stopped.load(std::memory_order_relaxed))
+        return 0;
+    m_filling.headerCount = count;
+    Add(titles);
+    return count > 0 ? count : 0;
+}
+
+int RowPipe::AddCellRow(std::span<const std::string_view> cells)
+{
+    if (m_stopped.load(std::memory_order_relaxed))
+        return 0;
+    Add(cells);
+    if (m_filling.used >= kBatchText || m_filling.cells.size() >= kBatchRows)
+        HandOver();
+    return static_cast<int>(cells.size());
+}
+
+void RowPipe::HandOver()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_readyFull; });
+    std::swap(m_filling, m_ready);
+    m_readyFull = true;
+    lock.unlock();
+    m_changed.notify_all();
+    m_filling.Clear();
+}
+
+void RowPipe::Close()
+{
+    if (!m_filling.cells.empty())
+        HandOver();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    m_changed.notify_all();
+}
+
+void RowPipe::Feed(const Batch& batch)
+{
+    const char* text = batch.text.get();
+    const std::size_t* size = batch.sizes.data();
+    for (std::size_t row = 0; row < batch.cells.size(); ++row) {
+        const std::size_t count = batch.cells[row];
+        if (m_views.size() < count)
+            m_views.resize(count);
+        for (std::size_t cell = 0; cell < count; ++cell, ++size) {
+            m_views[cell] = std::string_view(text, *size);
+            text += *size;
+        }
+        const std::span<const std::string_view> views(m_views.data(), count);
+        const bool taken = row == 0 && batch.headerCount >= 0
+            ? m_target.AddHeadlineRow(batch.headerCount, views) != 0 || batch.headerCount <= 0
+            : m_target.AddCellRow(views) != 0;
+        if (!taken) {
+            m_stopped.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+void RowPipe::Drain()
+{
+    Batch batch;
+    std::exception_ptr failure;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_readyFull || m_closed; });
+            if (!m_readyFull)
+                break;
+            std::swap(batch, m_ready);
+            m_readyFull = false;
+        }
+        m_changed.notify_all();
+        if (!m_stopped.load(std::memory_order_relaxed) && !failure) {
+            try {
+                Feed(batch);
+            } catch (...) {
+                failure = std::current_exception();
+                m_stopped.store(true, std::memory_order_relaxed);
+            }
+        }
+        batch.Clear();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}

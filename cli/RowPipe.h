@@ -1,0 +1,70 @@
+// RowPipe: table rows carried from the thread that reads them to the thread that writes them.
+#pragma once
+
+#include "TableRows.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Lets reading a table and writing it run on two cores: the reading thread gives its rows to
+/// the pipe as to any `TableRows`, which copies them into a batch; full batches go to the
+/// writing thread, which hands every row on to the target in order. One batch is filled while
+/// the other is written, so memory stays at two batches.
+///
+///     RowPipe pipe(pages);
+///     std::jthread reading([&] { ReadInto(pipe); pipe.Close(); });
+///     pipe.Drain();  // on this thread, until Close
+class RowPipe final : public TableRows {
+public:
+    /// Rows go to `target`, on the thread that calls `Drain`.
+    explicit RowPipe(TableRows& target);
+
+    /// Passed on to the target at once; set before the reading side starts.
+    void SetMailLinks(bool enabled) override { m_target.SetMailLinks(enabled); }
+    /// Reading side: the header row, as the target takes it. Returns `count` when positive, else
+    /// 0; 0 too once the target stopped taking rows.
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles) override;
+    /// Reading side: a data row. Returns the number of cells, or 0 once the target stopped
+    /// taking rows (a write failed), which ends the reading.
+    int AddCellRow(std::span<const std::string_view> cells) override;
+    /// Reading side: no more rows come; the rows given so far still reach the target.
+    void Close();
+
+    /// Writing side: hands every row to the target until the reading side closes the pipe. When
+    /// the target refuses a row, the rest are dropped and the reading side is told to stop. An
+    /// exception from the target is thrown again here once the pipe is closed.
+    void Drain();
+
+private:
+    struct Batch {
+        std::unique_ptr<char[]> text;  // every cell text, one after another
+        std::size_t used = 0;
+        std::size_t capacity = 0;
+        std::vector<std::size_t> sizes;  // the size of each text
+        std::vector<std::size_t> cells;  // the number of texts of each row
+        int headerCount = -1;            // the first row is the header row of this count, when >= 0
+        void Clear();
+    };
+
+    void Add(std::span<const std::string_view> texts);
+    void HandOver();
+    void Feed(const Batch& batch);
+
+    TableRows& m_target;
+    Batch m_filling;  // the reading side's
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Batch m_ready;  // handed over, not yet taken
+    bool m_readyFull = false;
+    bool m_closed = false;
+    std::atomic<bool> m_stopped{false};
+    std::vector<std::string_view> m_views;  // the writing side's, reused for every row
+};

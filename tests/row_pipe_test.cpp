@@ -1,0 +1,120 @@
+#include "RowPipe.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+// Keeps what it is given; refuses every row after the first `limit` data rows, or throws then.
+class Recorder final : public TableRows {
+public:
+    explicit Recorder(std::size_t limit = SIZE_MAX, bool throws = false)
+        : m_limit(limit)
+        , m_throws(throws)
+    { }
+    void SetMailLinks(bool) override { }
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles) override
+    {
+        header.assign(titles.begin(), titles.end());
+        headerCount = count;
+        return count;
+    }
+    int AddCellRow(std::span<const std::string_view> cells) override
+    {
+        if (rows.size() == m_limit) {
+            if (m_throws)
+                throw std::runtime_error("target failed");
+            return 0;
+        }
+        rows.emplace_back(cells.begin(), cells.end());
+        return static_cast<int>(cells.size());
+    }
+    Row header;
+    int headerCount = 0;
+    std::vector<Row> rows;
+
+private:
+    std::size_t m_limit;
+    bool m_throws;
+};
+
+std::span<const std::string_view> Views(const Row& row, std::vector<std::string_view>& views)
+{
+    views.assign(row.begin(), row.end());
+    return views;
+}
+
+// Rows of every shape: empty texts, missing cells, texts longer than a batch.
+std::vector<Row> ManyRows()
+{
+    std::vector<Row> rows;
+    for (std::size_t n = 0; n < 40000; ++n) {
+        Row row;
+        for (std::size_t cell = 0; cell <= n % 4; ++cell)
+            row.push_back(n % 7 == 0 ? std::string() : "r" + std::to_string(n) + "c" + std::to_string(cell));
+        rows.push_back(std::move(row));
+    }
+    rows[12345] = {std::string(3 * 1024 * 1024, 'x'), "after"};
+    return rows;
+}
+
+}  // namespace
+
+TEST(RowPipe, EveryRowArrivesInOrderAcrossBatches)
+{
+    const std::vector<Row> rows = ManyRows();
+    Recorder target;
+    RowPipe pipe(target);
+    {
+        const std::jthread reading([&] {
+            std::vector<std::string_view> views;
+            const Row titles = {"a", "b", "c"};
+            EXPECT_EQ(pipe.AddHeadlineRow(3, Views(titles, views)), 3);
+            for (const Row& row : rows)
+                EXPECT_EQ(pipe.AddCellRow(Views(row, views)), static_cast<int>(row.size()));
+            pipe.Close();
+        });
+        pipe.Drain();
+    }
+    EXPECT_EQ(target.headerCount, 3);
+    EXPECT_EQ(target.header, (Row{"a", "b", "c"}));
+    EXPECT_EQ(target.rows, rows);
+}
+
+TEST(RowPipe, TargetThatStopsStopsTheReadingSide)
+{
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "refuses");
+        const std::vector<Row> rows = ManyRows();
+        Recorder target(20000, throws);
+        RowPipe pipe(target);
+        std::size_t given = 0;
+        bool threw = false;
+        {
+            const std::jthread reading([&] {
+                std::vector<std::string_view> views;
+                static_cast<void>(pipe.AddHeadlineRow(1, Views(Row{"t"}, views)));
+                for (const Row& row : rows) {
+                    if (pipe.AddCellRow(Views(row, views)) == 0)
+                        break;
+                    ++given;
+                }
+                pipe.Close();
+            });
+            try {
+                pipe.Drain();
+            } catch (const std::runtime_error&) {
+                threw = true;
+            }
+        }
+        EXPECT_EQ(threw, throws);
+        EXPECT_EQ(target.rows, std::vector<Row>(rows.begin(), rows.begin() + 20000));
+        EXPECT_LT(given, rows.size());  // told to stop, at the latest a batch or two later
+    }
+}
