@@ -2,9 +2,10 @@
 # Whole-process figures for quorvel-page, each against its floor in the same paired runs:
 #   files in memory (SHM): demo mode (--rows N, 5 columns) and CSV mode (an N x 5 CSV: header
 #     "Column 1".."Column 5", data row n all "Row n"), single page and paged, each against cp of
-#     the same page;
+#     the same page, and CSV mode against sqlite3's HTML mode on the same CSV, which flushes
+#     nothing and so is compared where a flush costs nothing;
 #   files on disk (DISK): CSV mode against cp and dd conv=fsync of its page, and against sqlite3's
-#     HTML mode on the same CSV, as ../shared/bench/peers.sh runs it;
+#     HTML mode as ../shared/bench/peers.sh runs it (only quorvel-page flushes there);
 #   for every size in SIZES, with the cost per cell compared across the sizes, and peak memory.
 # Each run of a pair is timed right after its partner, so that the load of a shared machine
 # falls on both; a ratio is the median of the pairs' ratios.
@@ -126,6 +127,13 @@ for rows in $SIZES; do
     -- cp "$MEM/csv.html" "$MEM/out.html"
   measure "csv, paged" "cp" "$MEM" "$rows" -- "$TOOL" --csv "$MEM/in.csv" --rows-per-page "$PER_PAGE" \
     --output "$MEM/out.html" -- cp "$MEM/csv.html" "$MEM/out.html"
+  # sqlite3 flushes nothing, so like is compared with like where a flush costs nothing: in memory.
+  if [[ $SQLITE == 1 ]]; then
+    measure "csv" "sqlite3 .mode html" "$MEM" "$rows" -- "$TOOL" --csv "$MEM/in.csv" --output "$MEM/out.html" \
+      -- "$HERE/../../shared/bench/peers/sqlite3_html.sh" "$MEM/in.csv" "$MEM/out.html"
+    echo "sqlite3 at $rows rows, files in memory: $(awk -v r="$RATIO" 'BEGIN { printf "%.1f", (r > 0 ? 1 / r : 0) }')" \
+      "x slower than quorvel-page --csv (goal >= 5)" >>"$MEM/sqlite.txt"
+  fi
 
   # Files on disk: CSV mode against cp and dd conv=fsync of its page, and against sqlite3.
   mv "$MEM/in.csv" "$ON_DISK/in.csv"
@@ -139,7 +147,7 @@ for rows in $SIZES; do
     measure "csv, disk" "sqlite3 .mode html" "$ON_DISK" "$rows" \
       -- "$TOOL" --csv "$ON_DISK/in.csv" --output "$ON_DISK/out.html" \
       -- "$HERE/../../shared/bench/peers/sqlite3_html.sh" "$ON_DISK/in.csv" "$ON_DISK/out.html"
-    echo "sqlite3 at $rows rows: $(awk -v r="$RATIO" 'BEGIN { printf "%.1f", (r > 0 ? 1 / r : 0) }') x slower" \
+    echo "sqlite3 at $rows rows, files on disk (only quorvel-page flushes): $(awk -v r="$RATIO" 'BEGIN { printf "%.1f", (r > 0 ? 1 / r : 0) }') x slower" \
       "than quorvel-page --csv (goal >= 5)" >>"$MEM/sqlite.txt"
   fi
   rm -f "$ON_DISK/in.csv" "$ON_DISK/csv.html"
