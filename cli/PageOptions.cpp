@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr const char* kDescription
@@ -87,6 +89,14 @@ std::optional<char> DelimiterByte(std::string_view text)
     return text[0];
 }
 
+// A set of pages is named after its first page: a device or a pipe has no folder of its own to
+// hold the others (/dev/null would get a /dev/null-2).
+bool IsDeviceOrPipe(const std::string& name)
+{
+    struct stat info { };
+    return stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 // What makes the options unusable together, or nothing.
 std::string Conflict(const PageOptions& options, std::span<const CLI::Option* const> demoOptions,
     std::span<const CLI::Option* const> csvOptions)
@@ -109,6 +119,8 @@ std::string Conflict(const PageOptions& options, std::span<const CLI::Option* co
         return "--open needs a page file, not standard output";
     if (options.rowsPerPage != 0 && options.output == "-")
         return "--rows-per-page needs a page file, not standard output";
+    if (options.rowsPerPage != 0 && options.output && IsDeviceOrPipe(*options.output))
+        return "--rows-per-page needs a page file, not the device or pipe \"" + *options.output + "\"";
     if (!options.csv && options.columns.empty())
         return "--columns must not be empty";
     if (!options.csv && options.rows.empty())

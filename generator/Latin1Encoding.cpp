@@ -1,6 +1,7 @@
 #include "Latin1Encoding.h"
 
 #include "SafeFileWriter.h"
+#include "Utf8Sequence.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,45 +16,15 @@
 namespace latin1 {
 namespace {
 
-constexpr bool IsContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
 // The length of the well-formed sequence at the start of `text` (whose first byte is not
 // ASCII) and its code point, or 0 when the bytes form none.
 std::size_t DecodeSequence(std::string_view text, char32_t& codePoint)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char secondLow = 0x80, secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            secondLow = 0xA0;  // shorter forms are overlong
-        if (lead == 0xED)
-            secondHigh = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            secondLow = 0x90;
-        if (lead == 0xF4)
-            secondHigh = 0x8F;  // past U+10FFFF
-    } else {
+    const utf8::Sequence sequence = utf8::Read(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    if (!sequence.wellFormed)
         return 0;
-    }
-    if (text.size() < length || byte(1) < secondLow || byte(1) > secondHigh)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!IsContinuation(byte(i)))
-            return 0;
-    codePoint = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-    return length;
+    codePoint = sequence.codePoint;
+    return sequence.length;
 }
 
 // Index of the first byte at or after `from` that is not ASCII, or the size. Whole blocks are

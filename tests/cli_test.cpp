@@ -322,6 +322,9 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
             "quorvel-page: --rows-per-page needs a page file, not standard output (see quorvel-page --help)\n"},
         {{"--csv", "in.csv", "--rows-per-page", "10", "--output", "-"}, 2,
             "quorvel-page: --rows-per-page needs a page file, not standard output (see quorvel-page --help)\n"},
+        {{"--rows-per-page", "10", "--output", "/dev/null"}, 2,
+            "quorvel-page: --rows-per-page needs a page file, not the device or pipe \"/dev/null\" (see "
+            "quorvel-page --help)\n"},
         {{"--rows-per-page", "0", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value 0 ..."},
         {{"--rows-per-page", "x", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value x ..."},
         {{"--bogus"}, 2, "quorvel-page: The following argument was not expected: --bogus (see quorvel-page --help)\n"},
