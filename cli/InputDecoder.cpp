@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
@@ -52,30 +48,6 @@ std::size_t UnitOf(std::string_view name)
     return 1;
 }
 
-// The index of the first byte at or after `i` that is not ASCII, or `size`. Whole blocks are
-// tested at once, since most input is nearly all ASCII.
-std::size_t SkipAscii(const unsigned char* bytes, std::size_t i, std::size_t size)
-{
-#if defined(__SSE2__)
-    for (; i + 64 <= size; i += 64) {
-        const auto load
-            = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + at)); };
-        const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
-        if (_mm_movemask_epi8(any) != 0)
-            break;
-    }
-#endif
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if ((word & 0x8080808080808080ull) != 0)
-            break;
-    }
-    while (i < size && bytes[i] < 0x80)
-        ++i;
-    return i;
-}
-
 // Where `text` stops being well-formed UTF-8: `at` is its size when it is all well-formed.
 struct Utf8Stop {
     std::size_t at;
@@ -87,7 +59,7 @@ Utf8Stop FindIllFormed(std::string_view text)
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     for (std::size_t i = 0;;) {
-        i = SkipAscii(bytes, i, size);
+        i = utf8::SkipAscii(bytes, i, size);
         if (i == size)
             return {size, {}};
         const utf8::Sequence sequence = utf8::Read(bytes + i, size - i);

@@ -9,10 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace latin1 {
 namespace {
 
@@ -27,30 +23,9 @@ std::size_t DecodeSequence(std::string_view text, char32_t& codePoint)
     return sequence.length;
 }
 
-// Index of the first byte at or after `from` that is not ASCII, or the size. Whole blocks are
-// tested at once, since a page is nearly all ASCII.
 std::size_t FindNonAscii(std::string_view text, std::size_t from)
 {
-    const char* data = text.data();
-    std::size_t i = from;
-#if defined(__SSE2__)
-    for (; i + 64 <= text.size(); i += 64) {
-        const auto load
-            = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + at)); };
-        const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
-        if (_mm_movemask_epi8(any) != 0)
-            break;
-    }
-#endif
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        if (word & 0x8080808080808080ull)
-            break;
-    }
-    while (i < text.size() && static_cast<unsigned char>(data[i]) < 0x80)
-        ++i;
-    return i;
+    return utf8::SkipAscii(reinterpret_cast<const unsigned char*>(text.data()), from, text.size());
 }
 
 constexpr std::string_view kReplacementCharacter = "&#65533;";

@@ -2,6 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace utf8 {
 
@@ -50,6 +56,31 @@ constexpr Sequence Read(const unsigned char* at, std::size_t size)
         high = 0xBF;
     }
     return {length, codePoint, true, false};
+}
+
+/// The index of the first byte at or after `from` that is not ASCII, or `size`. Whole blocks are
+/// tested at once, since pages and most input are nearly all ASCII.
+inline std::size_t SkipAscii(const unsigned char* bytes, std::size_t from, std::size_t size)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    for (; i + 64 <= size; i += 64) {
+        const auto load
+            = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + at)); };
+        const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+#endif
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
+    }
+    while (i < size && bytes[i] < 0x80)
+        ++i;
+    return i;
 }
 
 }  // namespace utf8
