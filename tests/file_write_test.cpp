@@ -259,7 +259,10 @@ TEST(WriteToFile, TemporaryFileIsMadeInTheTargetsFolder)
 TEST(WriteToFile, ReplacesAFileAndKeepsItsModeBits)
 {
     // The set-user-id, set-group-id and sticky bits as well as the permission bits.
-    for (const mode_t mode : {mode_t{0604}, mode_t{04755}, mode_t{02750}, mode_t{01644}}) {
+    std::vector<mode_t> modes = {0604, 04755, 02750, 01644};
+    if (geteuid() == 0)
+        modes.push_back(0);  // which only root may write: it stays unreadable to everyone else
+    for (const mode_t mode : modes) {
         SCOPED_TRACE(mode);
         TempFolder folder;
         const fs::path target = folder / "page.html";
