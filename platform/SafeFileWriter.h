@@ -19,8 +19,11 @@
 /// flushes it to disk and links it in under a hidden name, `Commit` renames that over the name and
 /// flushes the folder; until then, and after any failure, the old file is untouched. Where the
 /// file system has no such files, a hidden named file takes its place; `RemovePendingFiles`
-/// removes those from a signal handler. An existing file keeps its mode bits, a new one gets 0666
-/// less the umask. A symbolic link is followed and stays a link. A folder is refused.
+/// removes those from a signal handler. A replaced file's mode bits (without set-user-id and
+/// set-group-id), owner and group (where this process may give them) and POSIX ACL go to the new
+/// one; a new file gets 0666 less the umask. A symbolic link is followed and stays a link, but
+/// not another user's link in a sticky folder that everyone may write (see `FollowLinks`). A
+/// folder is refused.
 ///
 /// Where no new file can be made in the folder (a writable file in a folder that is not), the
 /// file is written in place: its old content is kept first (in memory, or in a file without a
@@ -87,7 +90,9 @@ private:
     int m_pendingSlot = -1;   // where `RemovePendingFiles` finds `m_temporary`
     char* m_pendingName = nullptr;
     int m_fd = -1;
-    int m_mode = -1;  // the old file's mode bits, given to the new one
+    int m_mode = -1;            // the old file's mode bits, given to the new one
+    unsigned long m_owner = 0;  // the old file's owner and group, kept where they may be
+    unsigned long m_group = 0;
     bool m_unnamed = false;
     bool m_inPlace = false;
     bool m_regular = false;  // written in place and a regular file: flushed, its old content kept
