@@ -1,6 +1,7 @@
 #include "PendingFiles.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,25 @@ void PendingFiles::Drop(Entry* entry) noexcept
     std::free(entry->from);
     std::free(entry->to);
     delete entry;
+}
+
+bool PendingFiles::Undo(Entry* entry) noexcept
+{
+    if (!entry)
+        return true;
+    bool undone = true;
+    if (!entry->done.exchange(true)) {
+        if (entry->to)
+            undone = ::rename(entry->from, entry->to) == 0 || errno == ENOENT;
+        const int saved = errno;
+        // A kept file still there after its rename was a second link to the file it restored.
+        if (::unlink(entry->from) != 0 && errno != ENOENT && !entry->to)
+            undone = false;
+        else
+            errno = saved;
+    }
+    Drop(entry);
+    return undone;
 }
 
 bool PendingFiles::WasUndone(const Entry* entry) noexcept

@@ -25,6 +25,9 @@ public:
     [[nodiscard]] static Entry* Restore(const std::string& kept, const std::string& name);
     /// Takes back a registration (null is allowed); its operation is not done.
     static void Drop(Entry* entry) noexcept;
+    /// Does the operation of `entry` now, unless `UndoAll` did it, and takes it back (null is
+    /// allowed). False when the operation failed; errno says why.
+    static bool Undo(Entry* entry) noexcept;
     /// Whether the operation of `entry` was done by `UndoAll` meanwhile.
     [[nodiscard]] static bool WasUndone(const Entry* entry) noexcept;
     /// Does every registered operation not yet done, the latest registered first, each once.

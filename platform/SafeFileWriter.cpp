@@ -462,6 +462,11 @@ bool SafeFileWriter::Commit()
     return !m_error;
 }
 
+std::string SafeFileWriter::FollowLinks(std::string_view name, std::error_code& error)
+{
+    return ResolveLinks(std::string(name), error);
+}
+
 std::error_code SafeFileWriter::SyncFolder(std::string_view folder)
 {
     const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

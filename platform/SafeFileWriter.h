@@ -63,6 +63,9 @@ public:
     /// one folder and then calls `SyncFolder` once.
     void DeferFolderSync() noexcept { m_syncFolder = false; }
 
+    /// The name that writing `name` would finally write, after following symbolic links as the
+    /// writer does; `error` says why a name could not be looked at.
+    [[nodiscard]] static std::string FollowLinks(std::string_view name, std::error_code& error);
     /// Flushes the entries of `folder` (its renames and new names) to disk.
     [[nodiscard]] static std::error_code SyncFolder(std::string_view folder);
     /// Removes every hidden file that a writer of this process has made and not yet put in place
