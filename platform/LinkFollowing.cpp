@@ -68,7 +68,7 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string FollowLinks(std::string path, std::error_code& error)
+std::string ResolveLinks(std::string path, std::error_code& error)
 {
     std::string sharedLink;  // the last link on the way that lay in a shared folder
     for (int hop = 0; hop < 40; ++hop) {

@@ -14,7 +14,7 @@
 /// `std::errc::permission_denied`. A name that cannot be looked at is an error too (it might be a
 /// link, which a rename would replace), and a loop of links is left for the caller to meet as
 /// ELOOP.
-[[nodiscard]] std::string FollowLinks(std::string path, std::error_code& error);
+[[nodiscard]] std::string ResolveLinks(std::string path, std::error_code& error);
 
 /// The folder part of `path`: "." for a bare name, "/" for a name in the root.
 [[nodiscard]] std::string FolderOf(const std::string& path);

@@ -214,7 +214,7 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
         m_error = std::make_error_code(std::errc::no_such_file_or_directory);
         return;
     }
-    m_target = FollowLinks(std::string(name), m_error);
+    m_target = ResolveLinks(std::string(name), m_error);
     m_folder = FolderOf(m_target);
     if (m_error)
         return;

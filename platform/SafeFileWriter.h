@@ -67,7 +67,10 @@ public:
     void DeferFolderSync() noexcept { m_syncFolder = false; }
 
     /// The name that writing `name` would finally write, after following symbolic links as the
-    /// writer does; `error` says why a name could not be looked at.
+    /// writer does; `error` says why a name could not be looked at, or names a link that is not
+    /// followed: another user's link in a sticky folder that everyone may write (as /tmp is) is
+    /// followed only when it belongs to this process's user or to the folder's owner, as Linux's
+    /// `fs.protected_symlinks` has it, and never to a block or character device.
     [[nodiscard]] static std::string FollowLinks(std::string_view name, std::error_code& error);
     /// Flushes the entries of `folder` (its renames and new names) to disk.
     [[nodiscard]] static std::error_code SyncFolder(std::string_view folder);
