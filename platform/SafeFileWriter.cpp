@@ -18,15 +18,6 @@ namespace {
 constexpr off_t kKeptInMemory = off_t{1} << 20;
 constexpr std::size_t kCopyBuffer = std::size_t{1} << 16;
 
-// Hidden names not yet in place, for `RemovePendingFiles`: each slot holds the address of a name
-// its writer allocated. The handler marks a name it removes (the low bit of the address, free in
-// what malloc gives) and never frees it; a writer that finds its name marked leaves it there,
-// since a handler on another thread may still read it.
-constexpr int kPendingSlots = 4096;
-constexpr std::uintptr_t kRemovedMark = 1;
-std::atomic<std::uintptr_t> g_pending[kPendingSlots];
-static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "a signal handler reads the pending names");
-
 std::error_code LastError()
 {
     return {errno, std::generic_category()};
@@ -372,32 +363,16 @@ void SafeFileWriter::OpenInPlace(bool regular)
 
 bool SafeFileWriter::Remember(const std::string& name)
 {
-    char* copy = ::strdup(name.c_str());
-    if (!copy) {
+    m_pending = PendingFiles::Remove(name);
+    if (!m_pending)
         m_error = std::make_error_code(std::errc::not_enough_memory);
-        return false;
-    }
-    for (int slot = 0; slot < kPendingSlots; ++slot) {
-        std::uintptr_t expected = 0;
-        if (g_pending[slot].compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(copy))) {
-            m_pendingSlot = slot;
-            m_pendingName = copy;
-            return true;
-        }
-    }
-    std::free(copy);  // beyond what the registry holds the file is written all the same
-    return true;
+    return m_pending != nullptr;
 }
 
 void SafeFileWriter::Forget() noexcept
 {
-    if (m_pendingSlot < 0)
-        return;
-    auto expected = reinterpret_cast<std::uintptr_t>(m_pendingName);
-    if (g_pending[m_pendingSlot].compare_exchange_strong(expected, 0))
-        std::free(m_pendingName);
-    m_pendingSlot = -1;
-    m_pendingName = nullptr;
+    PendingFiles::Drop(m_pending);
+    m_pending = nullptr;
 }
 
 bool SafeFileWriter::Link()
@@ -487,6 +462,11 @@ bool SafeFileWriter::Commit()
     return !m_error;
 }
 
+std::string SafeFileWriter::FollowLinks(std::string_view name, std::error_code& error)
+{
+    return ResolveLinks(std::string(name), error);
+}
+
 std::error_code SafeFileWriter::SyncFolder(std::string_view folder)
 {
     const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -497,11 +477,7 @@ std::error_code SafeFileWriter::SyncFolder(std::string_view folder)
 
 void SafeFileWriter::RemovePendingFiles() noexcept
 {
-    for (std::atomic<std::uintptr_t>& slot : g_pending) {
-        std::uintptr_t name = slot.load();
-        if (name != 0 && (name & kRemovedMark) == 0 && slot.compare_exchange_strong(name, name | kRemovedMark))
-            ::unlink(reinterpret_cast<const char*>(name));
-    }
+    PendingFiles::UndoAll();
 }
 
 bool SafeFileWriter::Fail(std::error_code error)

@@ -2,6 +2,7 @@
 // was there.
 #pragma once
 
+#include "PendingFiles.h"
 #include "QuorvelExport.h"
 
 #include <memory>
@@ -62,11 +63,15 @@ public:
     /// one folder and then calls `SyncFolder` once.
     void DeferFolderSync() noexcept { m_syncFolder = false; }
 
+    /// The name that writing `name` would finally write, after following symbolic links as the
+    /// writer does; `error` says why a name could not be looked at.
+    [[nodiscard]] static std::string FollowLinks(std::string_view name, std::error_code& error);
     /// Flushes the entries of `folder` (its renames and new names) to disk.
     [[nodiscard]] static std::error_code SyncFolder(std::string_view folder);
     /// Removes every hidden file that a writer of this process has made and not yet put in place
-    /// or removed (up to 4096 at once are known). Async-signal-safe: for a handler of SIGINT,
-    /// SIGTERM or SIGHUP, which then ends the program.
+    /// or removed, however many there are, and undoes every other operation registered with
+    /// `PendingFiles`. Async-signal-safe: for a handler of SIGINT, SIGTERM or SIGHUP, which then
+    /// ends the program.
     static void RemovePendingFiles() noexcept;
 
 private:
@@ -81,11 +86,10 @@ private:
     bool Fail(std::error_code error);
     void Abandon() noexcept;
 
-    std::string m_target;     // the name after following symbolic links
-    std::string m_folder;     // the folder of `m_target`
-    std::string m_temporary;  // the hidden name, while the file has one that is not in place
-    int m_pendingSlot = -1;   // where `RemovePendingFiles` finds `m_temporary`
-    char* m_pendingName = nullptr;
+    std::string m_target;                      // the name after following symbolic links
+    std::string m_folder;                      // the folder of `m_target`
+    std::string m_temporary;                   // the hidden name, while the file has one that is not in place
+    PendingFiles::Entry* m_pending = nullptr;  // where `RemovePendingFiles` finds `m_temporary`
     int m_fd = -1;
     int m_mode = -1;  // the old file's mode bits, given to the new one
     bool m_unnamed = false;
