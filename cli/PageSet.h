@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+class PageSetFiles;
 class QuorvelWriter;
 class SafeFileWriter;
 
@@ -107,7 +108,8 @@ private:
     std::vector<std::string> m_titles;  // for the header row of every later page
     std::vector<std::string_view> m_titleViews;
 
-    std::vector<std::unique_ptr<SafeFileWriter>> m_files;  // every page's file; none for standard output
+    std::unique_ptr<PageSetFiles> m_set;                   // a paged set's files, committed as one
+    std::vector<std::unique_ptr<SafeFileWriter>> m_files;  // an unpaged page's file; none for standard output
     std::unique_ptr<QuorvelWriter> m_page;                 // the page being written; goes before its file
     std::uint64_t m_pagesStarted = 0;
     std::uint64_t m_rowsOnPage = 0;

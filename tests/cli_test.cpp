@@ -288,8 +288,11 @@ TEST_F(QuorvelPage, DemoOutputNameMayCarryAFolder)
     struct Case {
         std::string output;
         std::string file;
+        std::string message = "";
     } cases[] = {
-        {"", "TestTableFile.html"},
+        {"", "TestTableFile.html",
+            "quorvel-page: Wrote the demo page to \"" + File("TestTableFile.html").string()
+                + "\"; quorvel-page --help tells how to make a page from a CSV file\n"},
         {"sub/named.html", "sub/named.html"},
         {(m_folder / "sub/absolute.html").string(), "sub/absolute.html"},
         {"./-", "-"},
@@ -299,6 +302,7 @@ TEST_F(QuorvelPage, DemoOutputNameMayCarryAFolder)
         const Outcome outcome = c.output.empty() ? Run({}) : Run({"--output", c.output});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.message);
         EXPECT_EQ(Read(c.file), DemoPage(5, 20, false));
     }
     EXPECT_EQ(
@@ -325,12 +329,38 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
         {{"--rows-per-page", "10", "--output", "/dev/null"}, 2,
             "quorvel-page: --rows-per-page needs a page file, not the device or pipe \"/dev/null\" (see "
             "quorvel-page --help)\n"},
-        {{"--rows-per-page", "0", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value 0 ..."},
-        {{"--rows-per-page", "x", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value x ..."},
+        {{"--rows-per-page", "0", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"0\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "-3", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"-3\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "abc", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"abc\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "10x", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"10x\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "+5", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"+5\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "99999999999999999999", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"99999999999999999999\", "
+            "which is too large (see quorvel-page --help)\n"},
         {{"--bogus"}, 2, "quorvel-page: The following argument was not expected: --bogus (see quorvel-page --help)\n"},
-        {{"page.html"}, 2,
+        {{"in.csv", "page.html"}, 2,
+            "quorvel-page: The following arguments were not expected: in.csv page.html (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "page.html"}, 2,
             "quorvel-page: The following argument was not expected: page.html (see quorvel-page --help)\n"},
-        {{"--csv", "in.csv"}, 2, "quorvel-page: --output is required with --csv (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output in.html (see quorvel-page --help)\n"},
+        {{"in.csv"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output in.html (see quorvel-page --help)\n"},
+        {{"--csv", "-"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output page.html (see quorvel-page --help)\n"},
         {{"--csv", "in.csv", "--rows", "3", "--output", "page.html"}, 2,
             "quorvel-page: --rows is for demo mode and does not go with --csv (see quorvel-page --help)\n"},
         {{"--title", "T", "--output", "page.html"}, 2,
@@ -379,7 +409,7 @@ TEST_F(QuorvelPage, VersionAndHelp)
 {
     const Outcome version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "1.0.0.1\n");
+    EXPECT_EQ(version.out, "quorvel-page 1.0.0.1\n");
     EXPECT_EQ(version.err, "");
 
     const Outcome help = Run({"--help"});
@@ -391,6 +421,13 @@ TEST_F(QuorvelPage, VersionAndHelp)
              "--version", "SOURCE_DATE_EPOCH", "Exit status", "--rows-per-page", "report-2.html"}) {
         SCOPED_TRACE(word);
         EXPECT_NE(help.out.find(word), std::string::npos);
+    }
+    // Ours in words, and fit for a terminal of 80 columns.
+    EXPECT_EQ(help.out.find(":POSITIVE"), std::string::npos);
+    std::size_t lineStart = 0;
+    for (std::size_t end = help.out.find('\n'); end != std::string::npos; end = help.out.find('\n', lineStart)) {
+        EXPECT_LE(end - lineStart, 80U) << help.out.substr(lineStart, end - lineStart);
+        lineStart = end + 1;
     }
     EXPECT_EQ(Files(), std::vector<std::string>{});
 }
@@ -519,6 +556,20 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         EXPECT_NE(page.find(c.contains), std::string::npos);
         EXPECT_EQ(page.find('\r'), std::string::npos);
         fs::remove(File(c.input));
+    }
+}
+
+TEST_F(QuorvelPage, LoneFileNameIsTheCsvInput)
+{
+    WriteFile(File("teas.csv"), "x,y\n1,2\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"teas.csv", "--output", "page.html"},
+             {"--output", "page.html", "teas.csv"}, {"--output", "page.html", "--", "teas.csv"}}) {
+        SCOPED_TRACE(Join(args));
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const PageTexts texts{"teas.csv", "", "teas.csv", "", "", "", "#FFFFFF", "#000000"};
+        EXPECT_EQ(Read("page.html"), GeneratorPage(texts, {"x", "y"}, {{"1", "2"}}));
     }
 }
 

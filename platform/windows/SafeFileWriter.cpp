@@ -15,7 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cwchar>
+#include <iterator>
 
 #include <io.h>
 #include <windows.h>
@@ -23,13 +23,6 @@
 class SafeFileWriter::OldContent { };
 
 namespace {
-
-// Hidden names not yet in place, for `RemovePendingFiles`, which runs on the thread Windows starts
-// for a console control event. As on the other systems, the remover marks a name it removes and
-// never frees it; a writer that finds its name marked leaves it there.
-constexpr int kPendingSlots = 4096;
-constexpr std::uintptr_t kRemovedMark = 1;
-std::atomic<std::uintptr_t> g_pending[kPendingSlots];
 
 constexpr DWORD kChunk = DWORD{1} << 30;
 
@@ -167,34 +160,16 @@ bool SafeFileWriter::OpenNamed(bool /*exists*/)
 
 bool SafeFileWriter::Remember(const std::string& name)
 {
-    const std::wstring wide = Wide(name);
-    auto* copy = new (std::nothrow) wchar_t[wide.size() + 1];
-    if (copy == nullptr) {
+    m_pending = PendingFiles::Remove(name);
+    if (!m_pending)
         m_error = std::make_error_code(std::errc::not_enough_memory);
-        return false;
-    }
-    std::wmemcpy(copy, wide.c_str(), wide.size() + 1);
-    for (int slot = 0; slot < kPendingSlots; ++slot) {
-        std::uintptr_t expected = 0;
-        if (g_pending[slot].compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(copy))) {
-            m_pendingSlot = slot;
-            m_pendingName = reinterpret_cast<char*>(copy);
-            return true;
-        }
-    }
-    delete[] copy;  // beyond what the registry holds the file is written all the same
-    return true;
+    return m_pending != nullptr;
 }
 
 void SafeFileWriter::Forget() noexcept
 {
-    if (m_pendingSlot < 0)
-        return;
-    auto expected = reinterpret_cast<std::uintptr_t>(m_pendingName);
-    if (g_pending[m_pendingSlot].compare_exchange_strong(expected, 0))
-        delete[] reinterpret_cast<wchar_t*>(m_pendingName);
-    m_pendingSlot = -1;
-    m_pendingName = nullptr;
+    PendingFiles::Drop(m_pending);
+    m_pending = nullptr;
 }
 
 bool SafeFileWriter::Write(std::string_view bytes)
@@ -253,6 +228,13 @@ bool SafeFileWriter::Commit()
     return !m_error;
 }
 
+std::string SafeFileWriter::FollowLinks(std::string_view name, std::error_code& error)
+{
+    // Windows follows a symbolic link itself when the file is opened or replaced.
+    const std::wstring path = FileSystemPath(name, error);
+    return error ? std::string(name) : NarrowText(path);
+}
+
 std::error_code SafeFileWriter::SyncFolder(std::string_view /*folder*/)
 {
     // Windows has no flush of a folder's entries: MOVEFILE_WRITE_THROUGH made each rename durable.
@@ -261,11 +243,7 @@ std::error_code SafeFileWriter::SyncFolder(std::string_view /*folder*/)
 
 void SafeFileWriter::RemovePendingFiles() noexcept
 {
-    for (std::atomic<std::uintptr_t>& slot : g_pending) {
-        std::uintptr_t name = slot.load();
-        if (name != 0 && (name & kRemovedMark) == 0 && slot.compare_exchange_strong(name, name | kRemovedMark))
-            DeleteFileW(reinterpret_cast<const wchar_t*>(name));
-    }
+    PendingFiles::UndoAll();
 }
 
 bool SafeFileWriter::Fail(std::error_code error)
