@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include <objbase.h>
-#include <shellapi.h>
 #include <windows.h>
+
+#include <objbase.h>  // after windows.h, which they need
+#include <shellapi.h>
 
 namespace {
 
