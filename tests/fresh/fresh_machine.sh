@@ -101,7 +101,7 @@ new_root() {
     root=$work/$1
     mkdir "$root"
     tar --numeric-owner -C "$root" -xf "$tarball"
-    printf 'deb %s %s main\n' "${sources[@]}" | awk '{ print $1, $2, $3, $4 }' >"$root/etc/apt/sources.list"
+    printf 'deb %s main\n' "${sources[@]}" >"$root/etc/apt/sources.list"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     # A root without init: packages do not start services in it.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
@@ -240,7 +240,7 @@ step install-packages 900 "$root" "$apt_get update -qq && $apt_get install -y -q
 say "apt-get installed $(cd "$debs" && echo *.deb)"
 step installed-page 60 "$root" "cd /tmp && printf 'Tea,Price\nDarjeeling,4.50\n' >teas.csv &&
     quorvel-page --csv teas.csv --output teas.html --title Teas && grep -qF '<title>Teas</title>' teas.html &&
-    grep -qF '<td>Darjeeling</td>' teas.html"
+    grep -qF '>Darjeeling<br></td>' teas.html"
 say "the installed quorvel-page made a page"
 run_in installed-demo 60 "$root" "cd /tmp && quorvel-demo 2>/tmp/demo.err" && status=0 || status=$?
 errors=$root/tmp/demo.err
