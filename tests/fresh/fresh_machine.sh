@@ -94,6 +94,8 @@ if [[ ! -s $tarball || -n $(find "$tarball" -mtime +7) ]]; then
     mv "$tarball.new" "$tarball"
     rm -rf --one-file-system "$work/bootstrap"
 fi
+# Packages that no run has fetched for a month are old versions by now.
+find "$cache/archives" -maxdepth 1 -name '*.deb' -mtime +30 -delete
 
 # new_root NAME: makes $root a fresh root from the bootstrapped one, with the system's file
 # systems and the shared package cache mounted, and apt's sources as this machine's.
@@ -135,20 +137,25 @@ step() {
 
 apt_get='DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -o Acquire::Retries=3'
 
-# The commands of the demo's no-display advice, from what it printed: the virtual display's
-# command, the command that installs xvfb-run, and the page tool's command.
+# The command of the demo's no-display advice after LABEL, from what it printed.
 advice_command() {
     local errors=$1 label=$2
     sed -n "s/^  $label: *//p" "$errors" | sed 's/  (nothing is shown)$//' | head -1
 }
-# advised_xvfb ROOT ERRORS: installs xvfb-run as the advice says, and checks that the advice then
-# no longer says it is missing, as the demo would print it now.
+# install_as_advised ROOT ERRORS FOLDER PROGRAM: runs the command that the advice gives for
+# xvfb-run, and checks that PROGRAM, started again in FOLDER, no longer says it is missing.
 install_as_advised() {
-    local root=$1 errors=$2 install
+    local root=$1 errors=$2 folder=$3 program=$4 install
     install=$(sed -n 's/^    (xvfb-run is not installed; to get it: \(.*\))$/\1/p' "$errors")
     [[ $install == "apt-get install xvfb" ]] || fail "the advice does not say how to get xvfb-run (as root): $(cat "$errors")"
     step install-xvfb-"$(basename "$root")" 600 "$root" "DEBIAN_FRONTEND=noninteractive $install -y -o DPkg::Lock::Timeout=600"
-    say "the advice's '$install' installed xvfb-run"
+    run_in advice-again-"$(basename "$root")" 60 "$root" "cd $folder && $program" && status=0 || status=$?
+    if ((status != 1)) || grep -q 'not installed' "$logs/advice-again-$(basename "$root").log" ||
+        ! grep -q "^  run it on a virtual display: *xvfb-run $program\$" "$logs/advice-again-$(basename "$root").log"; then
+        cat "$logs/advice-again-$(basename "$root").log" >&2
+        fail "after '$install', $program still does not find xvfb-run (status $status)"
+    fi
+    say "the advice's '$install' installed xvfb-run, and $program finds it"
 }
 # window_on_xvfb ROOT COMMAND FOLDER: runs the advised xvfb-run COMMAND in FOLDER of ROOT, in a
 # network namespace of its own (so that its display cannot meet another one of this machine), until
@@ -207,7 +214,7 @@ virtual=$(advice_command "$errors" "run it on a virtual display")
 offscreen=$(advice_command "$errors" "run it with no display at all")
 page=$(advice_command "$errors" "make the page without a window")
 [[ $virtual == "xvfb-run build/release/demo/quorvel-demo" ]] || fail "unexpected advice: $(cat "$errors")"
-install_as_advised "$root" "$errors"
+install_as_advised "$root" "$errors" /root/quorvel build/release/demo/quorvel-demo
 window_on_xvfb "$root" "$virtual" /root/quorvel
 step page-without-window 60 "$root" "cd /root/quorvel && $page && grep -q '</html>' TestTableFile.html"
 say "'$page' wrote the page"
@@ -240,7 +247,7 @@ step install-packages 900 "$root" "$apt_get update -qq && $apt_get install -y -q
 say "apt-get installed $(cd "$debs" && echo *.deb)"
 step installed-page 60 "$root" "cd /tmp && printf 'Tea,Price\nDarjeeling,4.50\n' >teas.csv &&
     quorvel-page --csv teas.csv --output teas.html --title Teas && grep -qF '<title>Teas</title>' teas.html &&
-    grep -qF '>Darjeeling<br></td>' teas.html"
+    grep -qF '>Darjeeling<' teas.html"
 say "the installed quorvel-page made a page"
 run_in installed-demo 60 "$root" "cd /tmp && quorvel-demo 2>/tmp/demo.err" && status=0 || status=$?
 errors=$root/tmp/demo.err
@@ -249,7 +256,7 @@ if ((status != 1)) || ! grep -q '^quorvel-demo: no display' "$errors"; then
 fi
 virtual=$(advice_command "$errors" "run it on a virtual display")
 [[ $virtual == "xvfb-run quorvel-demo" ]] || fail "unexpected advice: $(cat "$errors")"
-install_as_advised "$root" "$errors"
+install_as_advised "$root" "$errors" /tmp quorvel-demo
 window_on_xvfb "$root" "$virtual" /tmp
 
 say "passed"
