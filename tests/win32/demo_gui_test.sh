@@ -126,12 +126,13 @@ deadline=$((SECONDS + 15))
 page=$folder/überblick.html
 while ((SECONDS < deadline)) && [ ! -s "$page" ]; do
   if inspect "Save HTML file as..." | grep -q '^control|Button|6|'; then
+    echo "(the create question, answered Yes)"
     keys alt+y
   fi
   sleep 0.3
 done
 [ -s "$page" ] || fail "no page was written at $page"
-grep -q '<th valign="top">Column 5</th>' "$page" || grep -q 'Column 5' "$page" || fail "the page has no fifth column"
+grep -q '>Column 5<' "$page" || fail "the page has no fifth column"
 grep -q '>Row 20<' "$page" || fail "the page has no row 20"
 ! grep -q '>Row 21<' "$page" || fail "the page has more than 20 rows"
 
