@@ -92,6 +92,35 @@ bool InputDecoder::IsKnownEncoding(std::string_view name)
     return true;
 }
 
+bool InputDecoder::IsByteEncodingOfText(std::string_view name)
+{
+    const iconv_t converter = iconv_open(std::string(name).c_str(), "UTF-8");
+    if (converter == kNoConverter)
+        return true;  // one that only decodes: nothing tells its units
+    char letter[] = "A";
+    char* in = letter;
+    std::size_t inLeft = 1;
+    char encoded[16];
+    char* out = encoded;
+    std::size_t outLeft = sizeof encoded;
+    const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    const std::string_view bytes(encoded, sizeof encoded - outLeft);
+    if (!converted || bytes.size() <= 1)
+        return true;
+    // An encoder that starts with a byte-order mark also reads one.
+    for (const std::string_view mark : {"\xFE\xFF", "\xFF\xFE"})
+        if (bytes.starts_with(mark))
+            return true;
+    if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+        return true;
+    const std::string folded = Folded(name);
+    for (const std::string_view order : {"LE", "BE", "LITTLE", "BIG"})
+        if (folded.ends_with(order))
+            return true;
+    return false;
+}
+
 std::string_view InputDecoder::Decode(std::string_view bytes, bool atEnd)
 {
     m_unused = 0;
