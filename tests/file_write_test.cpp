@@ -265,13 +265,16 @@ TEST(WriteToFile, ReplacesAFileAndKeepsItsModeBitsButNoSetIdBit)
     struct Case {
         mode_t old;
         mode_t expected;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {0604, 0604},
         {04755, 0755},
         {02750, 0750},
         {06755, 0755},
         {01644, 01644},
     };
+    if (geteuid() == 0)
+        cases.push_back({0, 0});  // which only root may write: it stays unreadable to everyone else
     for (const Case& c : cases) {
         SCOPED_TRACE(c.old);
         TempFolder folder;
