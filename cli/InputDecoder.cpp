@@ -79,26 +79,37 @@ bool InputDecoder::IsKnownEncoding(std::string_view name)
 
 bool InputDecoder::IsByteEncodingOfText(std::string_view name)
 {
-    const iconv_t converter = iconv_open(std::string(name).c_str(), "UTF-8");
-    if (converter == kNoConverter)
-        return true;  // one that only decodes: nothing tells its units
-    char letter[] = "A";
-    char* in = letter;
-    std::size_t inLeft = 1;
-    char encoded[16];
-    char* out = encoded;
-    std::size_t outLeft = sizeof encoded;
-    const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
-    iconv_close(converter);
-    const std::string_view bytes(encoded, sizeof encoded - outLeft);
-    if (!converted || bytes.size() <= 1)
+    // Bytes decoded whole: their text, or nothing when they are no whole characters.
+    const auto decode = [&](std::string_view bytes) -> std::optional<std::string> {
+        TextConverter converter{std::string(name)};
+        if (!converter.IsOpen())
+            return std::nullopt;
+        std::string text(64, '\0');
+        const char* in = bytes.data();
+        std::size_t inLeft = bytes.size();
+        char* out = text.data();
+        std::size_t outLeft = text.size();
+        if (converter.Convert(in, inLeft, out, outLeft) != TextConverter::Stop::Done)
+            return std::nullopt;
+        converter.Finish(out, outLeft);
+        text.resize(text.size() - outLeft);
+        return text;
+    };
+    // A byte on its own is a character of every encoding of bytes (0x40 is "@" in ASCII, a
+    // space in EBCDIC).
+    if (decode("A") || decode("@"))
         return true;
-    // An encoder that starts with a byte-order mark also reads one.
-    for (const std::string_view mark : {"\xFE\xFF", "\xFF\xFE"})
-        if (bytes.starts_with(mark))
-            return true;
-    if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+    // Wider units: in an order taken from a byte-order mark, which is then no character...
+    if (decode(std::string_view("\xFF\xFE"
+                                "A\0",
+            4))
+            == "A"
+        || decode(std::string_view("\xFF\xFE\0\0"
+                                   "A\0\0\0",
+               8))
+            == "A")
         return true;
+    // ... or in the order that the name states.
     const std::string folded = Folded(name);
     for (const std::string_view order : {"LE", "BE", "LITTLE", "BIG"})
         if (folded.ends_with(order))
