@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+class PageSetFiles;
 class QuorvelWriter;
 class SafeFileWriter;
 
@@ -86,6 +87,9 @@ public:
     [[nodiscard]] std::error_code GetStalePageError() const { return m_staleError; }
     /// True once a paged set was given more rows than it was made for, which it refused.
     [[nodiscard]] bool HasMoreRowsThanCounted() const { return m_overflowed; }
+    /// True when `Commit` failed only at the flush of the folder: the page is in place, but a
+    /// power loss may still bring the old one back.
+    [[nodiscard]] bool IsWrittenButNotFlushed() const { return m_writtenButNotFlushed; }
     /// True when the set is paged.
     [[nodiscard]] bool IsPaged() const { return m_rowsPerPage != 0; }
 
@@ -107,13 +111,15 @@ private:
     std::vector<std::string> m_titles;  // for the header row of every later page
     std::vector<std::string_view> m_titleViews;
 
-    std::vector<std::unique_ptr<SafeFileWriter>> m_files;  // every page's file; none for standard output
+    std::unique_ptr<PageSetFiles> m_set;                   // a paged set's files, committed as one
+    std::vector<std::unique_ptr<SafeFileWriter>> m_files;  // an unpaged page's file; none for standard output
     std::unique_ptr<QuorvelWriter> m_page;                 // the page being written; goes before its file
     std::uint64_t m_pagesStarted = 0;
     std::uint64_t m_rowsOnPage = 0;
     std::uint64_t m_dataRows = 0;
     bool m_failed = false;
     bool m_overflowed = false;
+    bool m_writtenButNotFlushed = false;
     std::error_code m_error;
     std::string m_failedName;
     std::string m_staleName;
