@@ -1,7 +1,7 @@
 #include "AfxWinMain.h"
 
 #include "CWinApp.h"
-#include "WideText.h"
+#include "UiText.h"
 
 #include <commctrl.h>
 
@@ -27,7 +27,7 @@ CString ProgramName()
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0)
         name.resize(dot);
-    return CString(Narrow(name));
+    return CString(NarrowText(name));
 }
 
 }  // namespace

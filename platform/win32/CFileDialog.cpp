@@ -2,7 +2,7 @@
 
 #include "CWinApp.h"
 #include "CWnd.h"
-#include "WideText.h"
+#include "UiText.h"
 #include "WindowMessages.h"
 
 #include <string>
@@ -15,7 +15,7 @@ constexpr std::size_t kPathRoom = 32768;
 // "Name|*.a;*.b|" as the dialog takes it: every "|" a terminating zero, and one more at the end.
 std::wstring FilterPairs(std::string_view filter)
 {
-    std::wstring pairs = Widen(filter);
+    std::wstring pairs = UiText(filter);
     for (wchar_t& c : pairs) {
         if (c == L'|')
             c = L'\0';
@@ -56,10 +56,10 @@ CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExtension, cons
 
 INT_PTR CFileDialog::DoModal()
 {
-    const std::wstring title = m_ofn.lpstrTitle ? Widen(m_ofn.lpstrTitle) : std::wstring();
+    const std::wstring title = m_ofn.lpstrTitle ? UiText(m_ofn.lpstrTitle) : std::wstring();
     const std::wstring filter = FilterPairs(m_strFilter.View());
-    const std::wstring extension = Widen(m_strDefaultExtension.View());
-    std::wstring file = Widen(m_strFileName.View());
+    const std::wstring extension = UiText(m_strDefaultExtension.View());
+    std::wstring file = UiText(m_strFileName.View());
     file.resize(kPathRoom, L'\0');
 
     OPENFILENAMEW dialog{};
@@ -77,7 +77,7 @@ INT_PTR CFileDialog::DoModal()
         return IDCANCEL;
 
     const std::wstring path(file.c_str());
-    m_strPathName = CString(Narrow(path));
+    m_strPathName = CString(NarrowText(path));
     if ((m_ofn.Flags & OFN_NOCHANGEDIR) == 0) {
         // The dialog may or may not have moved the current directory; the caller relies on it.
         const std::wstring folder = FolderOf(path, dialog.nFileOffset);

@@ -1,6 +1,6 @@
 #include "CMenu.h"
 
-#include "WideText.h"
+#include "UiText.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ BOOL CMenu::AppendMenu(UINT flags, UINT id, std::string_view text)
         return FALSE;
     if ((flags & MF_SEPARATOR) != 0)
         return AppendMenuW(m_hMenu, flags, 0, nullptr);
-    return AppendMenuW(m_hMenu, flags, id, Widen(text).c_str());
+    return AppendMenuW(m_hMenu, flags, id, UiText(text).c_str());
 }
 
 int CMenu::GetMenuItemCount() const
@@ -45,7 +45,7 @@ CString CMenu::GetMenuString(UINT item, UINT flags) const
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetMenuStringW(m_hMenu, item, text.data(), length + 1, flags);
     text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return CString(Narrow(text));
+    return CString(NarrowText(text));
 }
 
 UINT CMenu::GetMenuState(UINT item, UINT flags) const

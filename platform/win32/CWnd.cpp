@@ -2,7 +2,7 @@
 
 #include "CMenu.h"
 #include "CWinApp.h"
-#include "WideText.h"
+#include "UiText.h"
 
 #include <algorithm>
 #include <utility>
@@ -165,13 +165,13 @@ void CWnd::GetWindowText(CString& text) const
     std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(m_hWnd)) + 1, L'\0');
     const int length = GetWindowTextW(m_hWnd, wide.data(), static_cast<int>(wide.size()));
     wide.resize(static_cast<std::size_t>(std::max(length, 0)));
-    text = CString(Narrow(wide));
+    text = CString(NarrowText(wide));
 }
 
 void CWnd::SetWindowText(std::string_view text)
 {
     if (m_hWnd)
-        SetWindowTextW(m_hWnd, Widen(text).c_str());
+        SetWindowTextW(m_hWnd, UiText(text).c_str());
 }
 
 void CWnd::GetClientRect(CRect* rect) const
@@ -228,7 +228,7 @@ int CWnd::MessageBox(std::string_view text, std::string_view caption, UINT type)
     CString title(caption);
     if (title.IsEmpty())
         GetWindowText(title);
-    return MessageBoxW(m_hWnd, Widen(text).c_str(), Widen(title.View()).c_str(), type);
+    return MessageBoxW(m_hWnd, UiText(text).c_str(), UiText(title.View()).c_str(), type);
 }
 
 void CWnd::CenterWindow(CWnd* alternateOwner)

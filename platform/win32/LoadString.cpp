@@ -1,6 +1,6 @@
 // CString::LoadString lives with the resources it reads, so that the library needs none.
 #include "CString.h"
-#include "WideText.h"
+#include "UiText.h"
 #include "WindowsTypes.h"
 
 int CString::LoadString(unsigned id)
@@ -15,6 +15,6 @@ int CString::LoadString(unsigned id)
         *this = std::string_view();
         return 0;
     }
-    *this = CString(Narrow(std::wstring_view(text, static_cast<std::size_t>(length))));
+    *this = CString(NarrowText(std::wstring_view(text, static_cast<std::size_t>(length))));
     return 1;
 }

@@ -78,7 +78,9 @@ std::string PredefinedClass(int ordinal)
     case 0x82:
         return "Static";
     default:
-        return "#" + std::to_string(ordinal);
+        std::string name = "#";
+        name += std::to_string(ordinal);
+        return name;
     }
 }
 
@@ -111,7 +113,8 @@ std::vector<int> ResourceReader::Names(LPCWSTR type) const
         m_module, type,
         [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) -> BOOL {
             if (IS_INTRESOURCE(name))
-                reinterpret_cast<std::vector<int>*>(list)->push_back(static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
+                reinterpret_cast<std::vector<int>*>(list)->push_back(
+                    static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&names));

@@ -87,8 +87,9 @@ TEST_F(DemoResourcesInProgram, EveryDialogIsTheData)
             EXPECT_EQ(got.cy, want.cy);
             EXPECT_EQ(got.style, want.style);
             EXPECT_EQ(got.exStyle, want.exStyle);
-            if (expected.extended)
+            if (expected.extended) {
                 EXPECT_EQ(got.helpId, want.helpId);
+            }
         }
     }
 }
@@ -120,7 +121,8 @@ TEST_F(DemoResourcesInProgram, IconGroupsAreTheData)
             EXPECT_EQ((*group)[index].colours, 16);
             EXPECT_EQ((*group)[index].bitsPerPixel, 4);
             EXPECT_EQ((*group)[index].id, icon.images[index].id);
-            const std::optional<std::string> image = program.Bytes(MAKEINTRESOURCEW(3), (*group)[index].id, icon.language);
+            const std::optional<std::string> image
+                = program.Bytes(MAKEINTRESOURCEW(3), (*group)[index].id, icon.language);
             ASSERT_TRUE(image.has_value()) << "the image itself is missing";
             HICON made = CreateIconFromResourceEx(reinterpret_cast<PBYTE>(const_cast<char*>(image->data())),
                 static_cast<DWORD>(image->size()), TRUE, 0x00030000, icon.images[index].size, icon.images[index].size,

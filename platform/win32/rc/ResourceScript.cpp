@@ -18,17 +18,19 @@ std::string Language(LANGID language)
     return "LANGUAGE " + std::to_string(language & 0x3FFu) + ", " + std::to_string(language >> 10) + "\n";
 }
 
+// The predefined classes by their ordinals, as the system's resource compiler stores them; given
+// by name, windres would store the name.
 const char* ClassName(ControlClass windowClass)
 {
     switch (windowClass) {
     case ControlClass::Button:
-        return "\"Button\"";
+        return "0x0080";
     case ControlClass::Edit:
-        return "\"Edit\"";
+        return "0x0081";
     case ControlClass::Static:
-        return "\"Static\"";
+        return "0x0082";
     }
-    return "\"Static\"";
+    return "0x0082";
 }
 
 std::string Rectangle(int x, int y, int cx, int cy)
