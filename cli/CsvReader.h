@@ -41,8 +41,8 @@ public:
     using Sink = std::function<bool(Record fields, std::uint64_t line)>;
 
     /// A reader that hands its records to `sink`, with fields separated by `delimiter` (not a
-    /// quote, CR or LF).
-    explicit CsvReader(Sink sink, char delimiter = ',');
+    /// quote, CR or LF), counting lines from `firstLine` (lines above the text not read).
+    explicit CsvReader(Sink sink, char delimiter = ',', std::uint64_t firstLine = 1);
 
     /// Reads the next bytes of the input and hands on every record they complete. Returns false
     /// once the sink has asked to stop; later calls then read nothing.
@@ -53,7 +53,8 @@ public:
 
     /// The line on which the quoted field began that the input left open; 0 while none is.
     [[nodiscard]] std::uint64_t GetUnclosedQuoteLine() const { return m_unclosedQuoteLine; }
-    /// The line that the next byte of input falls on, counted from 1.
+    /// The line that the next byte of input falls on, counted from 1; during a call of the sink,
+    /// the line its record ends on.
     [[nodiscard]] std::uint64_t GetLine() const { return m_line; }
     /// True while a record has begun that the input has not finished yet.
     [[nodiscard]] bool IsInsideRecord() const { return m_recordOpen; }

@@ -242,6 +242,7 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
     const std::string csvGroup = "CSV mode";
     std::optional<std::string> delimiter;
     CountOption rowsPerPage{"--rows-per-page", "rows", 1, options.rowsPerPage, {}};
+    CountOption skipLines{"--skip-lines", "lines", 0, options.skipLines, {}};
     const std::string outputGroup = "Output";
     app.add_option("--output", options.output, "The page file, or - for standard output")
         ->type_name("FILE|-")
@@ -301,6 +302,9 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
             ->group(csvGroup),
         app.add_flag("--no-header", options.noHeader, "The first record is a row too; the\ncolumns are numbered")
             ->group(csvGroup),
+        app.add_option("--skip-lines", skipLines.text, "Lines above the table to leave unread\n(default 0)")
+            ->type_name("N")
+            ->group(csvGroup),
     };
 
     try {
@@ -317,7 +321,7 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
     }
 
     std::string problem = ExtraArguments(app.remaining(), options);
-    for (CountOption* count : {&rowsPerPage})
+    for (CountOption* count : {&rowsPerPage, &skipLines})
         if (problem.empty())
             problem = CountProblem(*count);
     if (delimiter)
