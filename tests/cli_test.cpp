@@ -118,7 +118,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(m_folder.Path()))
-            names.push_back(fs::relative(entry.path(), m_folder.Path()).string());
+            names.push_back(entry.path().lexically_relative(m_folder.Path()).string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -380,12 +380,20 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
         {{"--csv", "in.csv", "--encoding", "utf-9", "--output", "page.html"}, 2,
             "quorvel-page: --encoding: \"utf-9\" is not an encoding this system knows; iconv --list names them (see "
             "quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "WCHAR_T", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"WCHAR_T\" is no encoding of a text file: its units are wider than a byte, in "
+            "an order it does not state; name one that does, such as UTF-16LE or UTF-32BE, or UTF-16 for a file "
+            "that starts with a byte-order mark (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "UCS-4", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"UCS-4\" is no encoding of a text file: ..."},
         {{"--csv", "in.csv", "--delimiter", ";;", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \";;\" (see quorvel-page --help)\n"},
         {{"--csv", "in.csv", "--delimiter", "\"", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \"\"\" (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--delimiter", "\xA7", "--output", "page.html"}, 2, "quorvel-page: --delimiter: ..."},
+        {{"--csv", "in.csv", "--delimiter", "\x80", "--output", "page.html"}, 2, "quorvel-page: --delimiter: ..."},
         {{"--csv", "in.csv", "--delimiter", "\xC2\xA7", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \"\xC2\xA7\" (see quorvel-page --help)\n"},
@@ -434,9 +442,20 @@ TEST_F(QuorvelPage, VersionAndHelp)
 
 TEST_F(QuorvelPage, TimeStampIsSourceDateEpochInUtcOrElseTheLocalTime)
 {
-    const Outcome fixed = Run({"--output", "-"}, "", {"SOURCE_DATE_EPOCH=1099999999", "TZ=Asia/Tokyo"});
-    EXPECT_EQ(fixed.status, 0);
-    EXPECT_NE(fixed.out.find("<br>09.11.2004 11:33:19\n</CENTER>"), std::string::npos);
+    struct Case {
+        const char* epoch;
+        const char* shown;  // "20" and two digits of the year, whatever the century
+    } cases[] = {
+        {"1099999999", "09.11.2004 11:33:19"},
+        {"0", "01.01.2070 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.epoch);
+        const Outcome fixed
+            = Run({"--output", "-"}, "", {std::string("SOURCE_DATE_EPOCH=") + c.epoch, "TZ=Asia/Tokyo"});
+        EXPECT_EQ(fixed.status, 0);
+        EXPECT_NE(fixed.out.find("<br>" + std::string(c.shown) + "\n</CENTER>"), std::string::npos);
+    }
 
     const Outcome local = Run({"--output", "-"}, "", {});
     EXPECT_EQ(local.status, 0);
@@ -507,6 +526,8 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         {"--encoding windows-1252", "caf\xE9,\x80\n\x93q\x94,x\n", {"--encoding", "windows-1252"}, {},
             {"caf\xC3\xA9", "\xE2\x82\xAC"}, {{"\xE2\x80\x9Cq\xE2\x80\x9D", "x"}}},
         {"--encoding iso-8859-15", "\xA4\n", {"--encoding", "iso-8859-15"}, {}, {"\xE2\x82\xAC"}, {}},
+        {"--encoding windows-1255, which holds its last character back", "h\n\xE0", {"--encoding", "windows-1255"}, {},
+            {"h"}, {{"\xD7\x90"}}, "&#1488;<br></td>"},
         {"--encoding utf-16le", std::string("h\0\n\0", 4), {"--encoding", "utf-16le"}, {}, {"h"}, {}},
         {"--no-header", "a,b\n1\n", {"--no-header"}, {}, {"Column 1", "Column 2"}, {{"a", "b"}, {"1"}}},
         {"--no-header, escaped", "<b> x,&\n", {"--no-header"}, {}, {"Column 1", "Column 2"},
@@ -950,12 +971,54 @@ TEST_F(QuorvelPage, PageLinksAreRelativeAndEscapedNames)
     EXPECT_NE(Read("sub/a b&\"<c>\".x-2.html").find("<title>&lt;T&gt;</title>"), std::string::npos);
 }
 
+// A page of the older set that is a symbolic link (to a page elsewhere, or to nothing) goes as a
+// link: the one it points to stays, and the removal goes on past it.
+// The number goes before the extension of the page's own name: a dot in a folder's name is no
+// extension, nor is the dot that makes a name hidden.
+TEST_F(QuorvelPage, PageNamesCarryTheirNumberBeforeTheExtension)
+{
+    struct Case {
+        std::string output;
+        std::string second;  // the second page's file
+    } cases[] = {
+        {"page.html", "page-2.html"},
+        {"report", "report-2"},
+        {"a.b.html", "a.b-2.html"},
+        {"out.d/report", "out.d/report-2"},
+        {"out.d/report.html", "out.d/report-2.html"},
+        {"sub/.page", "sub/.page-2"},
+        {"sub/.page.html", "sub/.page-2.html"},
+        {"./page", "./page-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+            fs::remove_all(entry.path());
+        fs::create_directory(File("out.d"));
+        fs::create_directory(File("sub"));
+        const Outcome outcome = Run({"--rows", "2", "--rows-per-page", "1", "--output", c.output});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const std::string second = fs::path(c.second).lexically_normal().string();
+        const std::string first = fs::path(c.output).lexically_normal().string();
+        std::vector<std::string> expected = {first, second, "out.d", "sub"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Files(), expected);
+        const std::vector<std::string> links = Links(Read(c.output));
+        EXPECT_EQ(links.empty() ? "" : links.front(), fs::path(c.second).filename().string());
+    }
+}
+
 TEST_F(QuorvelPage, PagesOfAnOlderLongerSetAreRemoved)
 {
-    ASSERT_EQ(Run({"--rows", "5", "--rows-per-page", "1", "--output", "page.html"}).status, 0);
+    ASSERT_EQ(Run({"--rows", "7", "--rows-per-page", "1", "--output", "page.html"}).status, 0);
     WriteFile(File("page-9.html"), "not of the set: a gap lies before it");
     fs::create_directory(File("other"));
     ASSERT_EQ(Run({"--rows", "5", "--rows-per-page", "1", "--output", "other/page"}).status, 0);
+    fs::remove(File("page-4.html"));
+    fs::create_symlink("other/page-4", File("page-4.html"));
+    fs::remove(File("page-6.html"));
+    fs::create_symlink("nowhere.html", File("page-6.html"));
 
     const Outcome outcome = Run({"--rows", "4", "--rows-per-page", "2", "--output", "page.html"});
     EXPECT_EQ(outcome.status, 0);
