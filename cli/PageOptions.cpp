@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <iostream>
 #include <span>
 #include <string>
@@ -45,6 +46,8 @@ constexpr const char* kDescription
       "  - A cell that is \"<\", an address and \">\" (<name@example.org>: text, @ and text, with no\n"
       "    white space, quotes or angle brackets) becomes a mail link, with or without --html; any\n"
       "    other text in angle brackets is text, or markup under --html.\n"
+      "  - A field longer than --max-field-size (64M unless given) is an error, so that an input\n"
+      "    without line breaks or delimiters cannot take all memory.\n"
       "Bad input is reported with its line, and nothing is written.\n"
       "\n"
       "Paged output (--rows-per-page N, both modes) splits the table into pages of at most N rows:\n"
@@ -130,6 +133,30 @@ std::string Conflict(const PageOptions& options, std::span<const CLI::Option* co
 
 }  // namespace
 
+std::optional<std::uint64_t> ParseByteSize(std::string_view text)
+{
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        if (value > (UINT64_MAX - 9) / 10)
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(text[digits] - '0');
+    }
+    const std::string_view unit = text.substr(digits);
+    int shift = 0;
+    if (unit == "K")
+        shift = 10;
+    else if (unit == "M")
+        shift = 20;
+    else if (unit == "G")
+        shift = 30;
+    else if (!unit.empty())
+        return std::nullopt;
+    if (digits == 0 || value == 0 || value > (UINT64_MAX >> shift))
+        return std::nullopt;
+    return value << shift;
+}
+
 std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptions& options)
 {
     CLI::App app(kDescription, std::string(kProgramName));
@@ -140,6 +167,7 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
     const std::string demoGroup = "Demo mode";
     const std::string csvGroup = "CSV mode";
     std::optional<std::string> delimiter;
+    std::optional<std::string> maxFieldSize;
     const std::string outputGroup = "Output";
     app.add_option("--output", options.output, "The page file, or - for standard output")
         ->type_name("FILE|-")
@@ -202,6 +230,18 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
             ->group(csvGroup),
         app.add_flag("--no-header", options.noHeader, "The first record is a row too; the columns are numbered")
             ->group(csvGroup),
+        app.add_option("--max-field-size", maxFieldSize,
+               "The longest field taken, in bytes, or with K, M or G (default 64M); a longer one is an error")
+            ->type_name("SIZE")
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    return ParseByteSize(text) ? std::string()
+                                               : "must be a size above 0: digits, then K, M or G or nothing for "
+                                                 "bytes, not \""
+                            + text + "\"";
+                },
+                ""))
+            ->group(csvGroup),
     };
 
     try {
@@ -219,6 +259,8 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
 
     if (delimiter)
         options.delimiter = DelimiterByte(*delimiter);
+    if (maxFieldSize)
+        options.maxFieldSize = *ParseByteSize(*maxFieldSize);
     const std::string problem = Conflict(options, demoOptions, csvOptions);
     if (!problem.empty()) {
         Report(problem + " (see quorvel-page --help)");
