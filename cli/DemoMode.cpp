@@ -45,7 +45,13 @@ int RunDemoMode(const PageOptions& options, const Quorvel::Clock& clock)
         text(demo_page::kLinkText), text(demo_page::kBkColor), text(demo_page::kTextColor)};
     const std::string output = options.output.value_or("TestTableFile.html");
     // A page that cannot fit is refused before it fills the file system.
-    if (const std::optional<std::uint64_t> free = FreeBytesFor(output)) {
+    std::error_code unusable;
+    const std::optional<std::uint64_t> free = FreeBytesFor(output, unusable);
+    if (unusable) {
+        Report("Could not write \"" + output + "\": " + unusable.message());
+        return kExitWriteFailed;
+    }
+    if (free) {
         const std::uint64_t needed = LeastPageBytes(texts, table);
         if (needed > *free) {
             Report("Could not write \"" + output + "\": the page" + (options.rowsPerPage != 0 ? "s take" : " takes")

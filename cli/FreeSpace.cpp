@@ -3,23 +3,29 @@
 #include "SafeFileWriter.h"
 #include "SetJournal.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-std::optional<std::uint64_t> FreeBytesFor(const std::string& output)
+std::optional<std::uint64_t> FreeBytesFor(const std::string& output, std::error_code& error)
 {
     if (output == "-")
         return std::nullopt;
-    std::error_code error;
     const std::string target = SafeFileWriter::FollowLinks(output, error);
     if (error)
         return std::nullopt;
     struct stat info { };
-    if (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    if (stat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            error = {errno, std::generic_category()};
+            return std::nullopt;
+        }
+    } else if (!S_ISREG(info.st_mode)) {
         return std::nullopt;  // written in place, as it is
+    }
     struct statvfs space { };
     if (statvfs(FolderOfPath(target).c_str(), &space) != 0)
         return std::nullopt;

@@ -55,8 +55,12 @@ constexpr const char* kDescription
       "same head, banner, caption and header row; its caption says \"page K of N\" and links to the\n"
       "previous and the next page, and its footer link leads to the next page (the last page keeps\n"
       "the --link). Links are relative, so the folder can be moved or served as it is. The pages are\n"
-      "put in place only once all of them are complete; then the pages of an older, longer set of\n"
-      "the same name (report-7.html and on, where the new set ends at 6) are removed. A single page\n"
+      "put in place only once all of them are complete, and as one: each old page is kept under a\n"
+      "hidden name until the new set is on disk, the pages of an older, longer set of the same name\n"
+      "(report-7.html and on, where the new set ends at 6) are moved aside too, and any failure or\n"
+      "SIGINT, SIGTERM or SIGHUP puts every old page back. Two runs into one set take turns. After a\n"
+      "SIGKILL or a power loss during the commit, the next run into the set first finishes or takes\n"
+      "back what the interrupted one left, and says so. A single page\n"
       "of more than 50,000 rows is written as asked, with a hint on standard error: a browser takes\n"
       "minutes to open it.\n";
 

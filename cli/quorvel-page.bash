@@ -27,7 +27,7 @@ _quorvel_page()
             COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
             return
             ;;
-        --rows | --rows-per-page | --title | --author | --caption | --banner | --link | --link-text | \
+        --rows | --rows-per-page | --max-field-size | --title | --author | --caption | --banner | --link | --link-text | \
             --background | --text-color)
             return
             ;;
@@ -36,7 +36,7 @@ _quorvel_page()
     $split && return
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --version --output --open --rows-per-page --columns --rows
-            --scroll-text --csv --delimiter --encoding --no-header --title --author --caption
+            --scroll-text --csv --delimiter --encoding --max-field-size --no-header --title --author --caption
             --banner --link --link-text --background --text-color --html' -- "$cur"))
     fi
 } &&
