@@ -8,6 +8,7 @@
 #include "PageSet.h"
 #include "ProgressLine.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -67,5 +68,12 @@ int RunDemoMode(const PageOptions& options, const Quorvel::Clock& clock)
         progress.Show("writing " + (pages.GetOutput() == "-" ? std::string("to standard output") : pages.GetOutput())
             + ": " + std::to_string(table.rows) + " rows");
     AddDemoTable(pages, table);
-    return CompletePages(pages, options.open, progress);
+    const int status = CompletePages(pages, options.open, progress);
+    // Run bare, the program would otherwise leave a file behind without a word.
+    if (status == kExitSuccess && options.noArguments) {
+        std::error_code ignored;
+        Report("Wrote the demo page to \"" + std::filesystem::absolute(pages.GetOutput(), ignored).string()
+            + "\"; quorvel-page --help tells how to make a page from a CSV file");
+    }
+    return status;
 }

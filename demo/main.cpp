@@ -3,13 +3,10 @@
 #include "NoDisplayAdvice.h"
 #include "PendingFileSignals.h"
 
-#include <csignal>
 #include <string>
 
 int main(int argc, char* argv[])
 {
-    // A file size limit makes a write fail with EFBIG and a message, instead of killing the program.
-    std::signal(SIGXFSZ, SIG_IGN);
     RemovePendingFilesOnSignals();
     const std::string advice = NoDisplayAdvice(argc > 0 && argv[0] ? argv[0] : "");
     return AfxWinMain(argc, argv, advice);

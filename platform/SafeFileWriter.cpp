@@ -1,5 +1,8 @@
 #include "SafeFileWriter.h"
 
+#include "FileAttributes.h"
+#include "LinkFollowing.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,41 +24,6 @@ constexpr std::size_t kCopyBuffer = std::size_t{1} << 16;
 std::error_code LastError()
 {
     return {errno, std::generic_category()};
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Follows symbolic links to the name that is finally written, which may not exist yet. A name
-// that cannot be looked at is an error: it might be a link, which a rename would replace.
-std::string ResolveLinks(std::string path, std::error_code& error)
-{
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info { };
-        if (lstat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT)
-                error = LastError();
-            return path;
-        }
-        if (!S_ISLNK(info.st_mode))
-            return path;
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) {
-            error = LastError();
-            return path;
-        }
-        if (static_cast<std::size_t>(length) >= target.size())
-            continue;  // the link changed meanwhile: looked at again
-        target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : FolderOf(path).append("/").append(target);
-    }
-    return path;  // a loop of links: looking at it reports ELOOP
 }
 
 std::string HiddenName(const std::string& folder)
@@ -271,8 +239,11 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
         m_error = LastError();
         return;
     }
-    if (exists)
+    if (exists) {
         m_mode = static_cast<int>(info.st_mode & 07777);
+        m_owner = info.st_uid;
+        m_group = info.st_gid;
+    }
     if (OpenUnnamed(exists) || (!m_error && OpenNamed(exists)))
         return;
     // Only a folder that refuses new files sends the page to the old file itself; any other fault
@@ -413,9 +384,11 @@ bool SafeFileWriter::Prepare()
         return false;
     if (m_prepared)
         return true;
-    // The mode comes last: writing to a file clears its set-id bits.
-    if (m_mode >= 0 && !m_inPlace && fchmod(m_fd, static_cast<mode_t>(m_mode)) != 0)
-        return Fail(LastError());
+    if (m_mode >= 0 && !m_inPlace) {
+        if (const std::error_code error = CarryOverAttributes(
+                m_fd, m_target, static_cast<mode_t>(m_mode), static_cast<uid_t>(m_owner), static_cast<gid_t>(m_group)))
+            return Fail(error);
+    }
     // On disk before it may replace the old file, or a crash could leave the name on nothing.
     if ((m_regular || !m_inPlace) && ::fsync(m_fd) != 0)
         return Fail(LastError());

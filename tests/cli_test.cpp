@@ -118,7 +118,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(m_folder.Path()))
-            names.push_back(fs::relative(entry.path(), m_folder.Path()).string());
+            names.push_back(entry.path().lexically_relative(m_folder.Path()).string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -288,8 +288,11 @@ TEST_F(QuorvelPage, DemoOutputNameMayCarryAFolder)
     struct Case {
         std::string output;
         std::string file;
+        std::string message = "";
     } cases[] = {
-        {"", "TestTableFile.html"},
+        {"", "TestTableFile.html",
+            "quorvel-page: Wrote the demo page to \"" + File("TestTableFile.html").string()
+                + "\"; quorvel-page --help tells how to make a page from a CSV file\n"},
         {"sub/named.html", "sub/named.html"},
         {(m_folder / "sub/absolute.html").string(), "sub/absolute.html"},
         {"./-", "-"},
@@ -299,6 +302,7 @@ TEST_F(QuorvelPage, DemoOutputNameMayCarryAFolder)
         const Outcome outcome = c.output.empty() ? Run({}) : Run({"--output", c.output});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.message);
         EXPECT_EQ(Read(c.file), DemoPage(5, 20, false));
     }
     EXPECT_EQ(
@@ -325,12 +329,38 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
         {{"--rows-per-page", "10", "--output", "/dev/null"}, 2,
             "quorvel-page: --rows-per-page needs a page file, not the device or pipe \"/dev/null\" (see "
             "quorvel-page --help)\n"},
-        {{"--rows-per-page", "0", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value 0 ..."},
-        {{"--rows-per-page", "x", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value x ..."},
+        {{"--rows-per-page", "0", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"0\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "-3", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"-3\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "abc", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"abc\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "10x", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"10x\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "+5", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"+5\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "99999999999999999999", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"99999999999999999999\", "
+            "which is too large (see quorvel-page --help)\n"},
         {{"--bogus"}, 2, "quorvel-page: The following argument was not expected: --bogus (see quorvel-page --help)\n"},
-        {{"page.html"}, 2,
+        {{"in.csv", "page.html"}, 2,
+            "quorvel-page: The following arguments were not expected: in.csv page.html (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "page.html"}, 2,
             "quorvel-page: The following argument was not expected: page.html (see quorvel-page --help)\n"},
-        {{"--csv", "in.csv"}, 2, "quorvel-page: --output is required with --csv (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output in.html (see quorvel-page --help)\n"},
+        {{"in.csv"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output in.html (see quorvel-page --help)\n"},
+        {{"--csv", "-"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output page.html (see quorvel-page --help)\n"},
         {{"--csv", "in.csv", "--rows", "3", "--output", "page.html"}, 2,
             "quorvel-page: --rows is for demo mode and does not go with --csv (see quorvel-page --help)\n"},
         {{"--title", "T", "--output", "page.html"}, 2,
@@ -356,6 +386,8 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
         {{"--csv", "in.csv", "--delimiter", "\"", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \"\"\" (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--delimiter", "\xA7", "--output", "page.html"}, 2, "quorvel-page: --delimiter: ..."},
+        {{"--csv", "in.csv", "--delimiter", "\x80", "--output", "page.html"}, 2, "quorvel-page: --delimiter: ..."},
         {{"--csv", "in.csv", "--delimiter", "\xC2\xA7", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \"\xC2\xA7\" (see quorvel-page --help)\n"},
@@ -379,7 +411,7 @@ TEST_F(QuorvelPage, VersionAndHelp)
 {
     const Outcome version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "1.0.0.1\n");
+    EXPECT_EQ(version.out, "quorvel-page 1.0.0.1\n");
     EXPECT_EQ(version.err, "");
 
     const Outcome help = Run({"--help"});
@@ -392,14 +424,32 @@ TEST_F(QuorvelPage, VersionAndHelp)
         SCOPED_TRACE(word);
         EXPECT_NE(help.out.find(word), std::string::npos);
     }
+    // Ours in words, and fit for a terminal of 80 columns.
+    EXPECT_EQ(help.out.find(":POSITIVE"), std::string::npos);
+    std::size_t lineStart = 0;
+    for (std::size_t end = help.out.find('\n'); end != std::string::npos; end = help.out.find('\n', lineStart)) {
+        EXPECT_LE(end - lineStart, 80U) << help.out.substr(lineStart, end - lineStart);
+        lineStart = end + 1;
+    }
     EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 
 TEST_F(QuorvelPage, TimeStampIsSourceDateEpochInUtcOrElseTheLocalTime)
 {
-    const Outcome fixed = Run({"--output", "-"}, "", {"SOURCE_DATE_EPOCH=1099999999", "TZ=Asia/Tokyo"});
-    EXPECT_EQ(fixed.status, 0);
-    EXPECT_NE(fixed.out.find("<br>09.11.2004 11:33:19\n</CENTER>"), std::string::npos);
+    struct Case {
+        const char* epoch;
+        const char* shown;  // "20" and two digits of the year, whatever the century
+    } cases[] = {
+        {"1099999999", "09.11.2004 11:33:19"},
+        {"0", "01.01.2070 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.epoch);
+        const Outcome fixed
+            = Run({"--output", "-"}, "", {std::string("SOURCE_DATE_EPOCH=") + c.epoch, "TZ=Asia/Tokyo"});
+        EXPECT_EQ(fixed.status, 0);
+        EXPECT_NE(fixed.out.find("<br>" + std::string(c.shown) + "\n</CENTER>"), std::string::npos);
+    }
 
     const Outcome local = Run({"--output", "-"}, "", {});
     EXPECT_EQ(local.status, 0);
@@ -457,6 +507,8 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         {"--encoding windows-1252", "caf\xE9,\x80\n\x93q\x94,x\n", {"--encoding", "windows-1252"}, {},
             {"caf\xC3\xA9", "\xE2\x82\xAC"}, {{"\xE2\x80\x9Cq\xE2\x80\x9D", "x"}}},
         {"--encoding iso-8859-15", "\xA4\n", {"--encoding", "iso-8859-15"}, {}, {"\xE2\x82\xAC"}, {}},
+        {"--encoding windows-1255, which holds its last character back", "h\n\xE0", {"--encoding", "windows-1255"}, {},
+            {"h"}, {{"\xD7\x90"}}, "&#1488;<br></td>"},
         {"--encoding utf-16le", std::string("h\0\n\0", 4), {"--encoding", "utf-16le"}, {}, {"h"}, {}},
         {"--no-header", "a,b\n1\n", {"--no-header"}, {}, {"Column 1", "Column 2"}, {{"a", "b"}, {"1"}}},
         {"--no-header, escaped", "<b> x,&\n", {"--no-header"}, {}, {"Column 1", "Column 2"},
@@ -519,6 +571,20 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         EXPECT_NE(page.find(c.contains), std::string::npos);
         EXPECT_EQ(page.find('\r'), std::string::npos);
         fs::remove(File(c.input));
+    }
+}
+
+TEST_F(QuorvelPage, LoneFileNameIsTheCsvInput)
+{
+    WriteFile(File("teas.csv"), "x,y\n1,2\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"teas.csv", "--output", "page.html"},
+             {"--output", "page.html", "teas.csv"}, {"--output", "page.html", "--", "teas.csv"}}) {
+        SCOPED_TRACE(Join(args));
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const PageTexts texts{"teas.csv", "", "teas.csv", "", "", "", "#FFFFFF", "#000000"};
+        EXPECT_EQ(Read("page.html"), GeneratorPage(texts, {"x", "y"}, {{"1", "2"}}));
     }
 }
 
@@ -828,12 +894,54 @@ TEST_F(QuorvelPage, PageLinksAreRelativeAndEscapedNames)
     EXPECT_NE(Read("sub/a b&\"<c>\".x-2.html").find("<title>&lt;T&gt;</title>"), std::string::npos);
 }
 
+// A page of the older set that is a symbolic link (to a page elsewhere, or to nothing) goes as a
+// link: the one it points to stays, and the removal goes on past it.
+// The number goes before the extension of the page's own name: a dot in a folder's name is no
+// extension, nor is the dot that makes a name hidden.
+TEST_F(QuorvelPage, PageNamesCarryTheirNumberBeforeTheExtension)
+{
+    struct Case {
+        std::string output;
+        std::string second;  // the second page's file
+    } cases[] = {
+        {"page.html", "page-2.html"},
+        {"report", "report-2"},
+        {"a.b.html", "a.b-2.html"},
+        {"out.d/report", "out.d/report-2"},
+        {"out.d/report.html", "out.d/report-2.html"},
+        {"sub/.page", "sub/.page-2"},
+        {"sub/.page.html", "sub/.page-2.html"},
+        {"./page", "./page-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+            fs::remove_all(entry.path());
+        fs::create_directory(File("out.d"));
+        fs::create_directory(File("sub"));
+        const Outcome outcome = Run({"--rows", "2", "--rows-per-page", "1", "--output", c.output});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const std::string second = fs::path(c.second).lexically_normal().string();
+        const std::string first = fs::path(c.output).lexically_normal().string();
+        std::vector<std::string> expected = {first, second, "out.d", "sub"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Files(), expected);
+        const std::vector<std::string> links = Links(Read(c.output));
+        EXPECT_EQ(links.empty() ? "" : links.front(), fs::path(c.second).filename().string());
+    }
+}
+
 TEST_F(QuorvelPage, PagesOfAnOlderLongerSetAreRemoved)
 {
-    ASSERT_EQ(Run({"--rows", "5", "--rows-per-page", "1", "--output", "page.html"}).status, 0);
+    ASSERT_EQ(Run({"--rows", "7", "--rows-per-page", "1", "--output", "page.html"}).status, 0);
     WriteFile(File("page-9.html"), "not of the set: a gap lies before it");
     fs::create_directory(File("other"));
     ASSERT_EQ(Run({"--rows", "5", "--rows-per-page", "1", "--output", "other/page"}).status, 0);
+    fs::remove(File("page-4.html"));
+    fs::create_symlink("other/page-4", File("page-4.html"));
+    fs::remove(File("page-6.html"));
+    fs::create_symlink("nowhere.html", File("page-6.html"));
 
     const Outcome outcome = Run({"--rows", "4", "--rows-per-page", "2", "--output", "page.html"});
     EXPECT_EQ(outcome.status, 0);

@@ -87,7 +87,8 @@ TEST(CsvTable, OnlyAnAddressInAngleBracketsBecomesAMailLink)
         std::string cell;
         std::string escaped;  // the cell's text in the page when texts are plain text
         std::string markup;   // and when they are markup
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"<ann@example.org>", "<a href=\"mailto:ann@example.org\">ann@example.org</a>",
             "<a href=\"mailto:ann@example.org\">ann@example.org</a>"},
         {"<a&b@x.org>", "<a href=\"mailto:a%26b@x.org\">a&amp;b@x.org</a>",
@@ -120,6 +121,15 @@ TEST(CsvTable, OnlyAnAddressInAngleBracketsBecomesAMailLink)
         {"<a@x> ", "&lt;a@x&gt; ", "<a@x> "},
         {"a@x", "a@x", "a@x"},
     };
+    // Every other white space of Unicode, in the name or the domain: no link.
+    for (const std::string space : {"\v", "\f", "\r", "\xC2\x85", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+             "\xE2\x80\x82", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+             "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F"}) {
+        // The controls among them are what a page cannot show, in a text.
+        const std::string shown = space.size() == 1 || space == "\xC2\x85" ? "&#65533;" : space;
+        cases.push_back({"<a" + space + "@x>", "&lt;a" + shown + "@x&gt;", "<a" + space + "@x>"});
+        cases.push_back({"<a@x" + space + "y>", "&lt;a@x" + shown + "y&gt;", "<a@x" + space + "y>"});
+    }
     for (const bool markup : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.cell + (markup ? " as markup" : " as text"));

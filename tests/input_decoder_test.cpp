@@ -122,6 +122,8 @@ TEST(InputDecoder, NamedEncodingsGoThroughIconv)
         {"utf-16le named", "utf-16le", std::string("a\0\n\0", 4), "a\n", std::nullopt, false, "utf-16le"},
         {"utf-16be named", "UTF-16BE", std::string("\0a", 2), "a", std::nullopt, false, "UTF-16BE"},
         {"UTF-8 named is checked, not converted", "utf8", "\xC3\xA9", "\xC3\xA9", std::nullopt, false, "utf8"},
+        {"windows-1255 holds its last character back until the end", "windows-1255", "h\n\xE0", "h\n\xD7\x90",
+            std::nullopt, false, "windows-1255"},
         {"a byte windows-1252 leaves undefined", "windows-1252", "ab\x81x", "ab", "\x81", false, "windows-1252"},
         {"UTF-16 with an odd byte at the end", "",
             std::string("\xFF\xFE"
