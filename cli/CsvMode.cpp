@@ -8,6 +8,7 @@
 #include "ExitStatus.h"
 #include "HtmlEscape.h"
 #include "InputDecoder.h"
+#include "InputIsOutput.h"
 #include "PageOutput.h"
 #include "PageSet.h"
 #include "ProgressLine.h"
@@ -69,7 +70,12 @@ public:
             return;
         }
         struct stat info { };
-        if (fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (fstat(m_fd, &info) != 0) {
+            m_error = errno;
+            return;
+        }
+        m_status = info;
+        if (S_ISREG(info.st_mode)) {
             m_size = static_cast<std::uint64_t>(info.st_size);
             // Standard input may be a file that something before us has read a part of.
             m_start = lseek(m_fd, 0, SEEK_CUR);
@@ -87,6 +93,8 @@ public:
     Input& operator=(const Input&) = delete;
 
     [[nodiscard]] int GetError() const { return m_error; }
+    /// What fstat says of the input as it was opened.
+    [[nodiscard]] const struct stat& GetStatus() const { return m_status; }
     /// True for a regular file, which can be read again from where reading began.
     [[nodiscard]] bool IsRegularFile() const { return m_regular; }
     /// The size of a regular file; 0 for a pipe or terminal, whose size is not known.
@@ -134,6 +142,7 @@ private:
     int m_fd;
     bool m_owned;
     int m_error = 0;
+    struct stat m_status { };
     std::uint64_t m_size = 0;
     bool m_regular = false;
     off_t m_start = 0;
@@ -326,6 +335,21 @@ int UnnamedFile(const std::string& folder)
     return named;
 }
 
+// Reports a page that would be written over the input (standard output included); false then.
+bool OutputSparesInput(
+    const Input& input, const PageOptions& options, const std::string& messageName, std::uint64_t pageCount)
+{
+    const std::optional<PageOverInput> page = FindPageOverInput(input.GetStatus(), *options.output, pageCount);
+    if (!page)
+        return true;
+    std::string what = page->name == "-" ? std::string("Standard output") : Quoted(page->name);
+    if (options.rowsPerPage != 0)
+        what += ", page " + std::to_string(page->number) + " of the set,";
+    Report(what + " is the input " + Quoted(messageName)
+        + ": writing the page there would destroy it; nothing was written (give --output another name)");
+    return false;
+}
+
 // How many data rows a paged set will hold.
 struct Count {
     int status = kExitSuccess;  ///< otherwise reported already
@@ -389,6 +413,10 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
         return kExitUsageError;
     }
 
+    // The first page is looked at before a long count, the others once their number is known.
+    if (!OutputSparesInput(input, options, messageName, 1))
+        return kExitUsageError;
+
     // Every text is the user's plain text unless --html says it is markup.
     const auto text = [&](std::string_view given) {
         if (options.html)
@@ -410,6 +438,9 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             if (counted.status != kExitSuccess)
                 return counted.status;
             expectedRows = counted.dataRows;
+            const std::uint64_t pages = expectedRows == 0 ? 1 : (expectedRows - 1) / options.rowsPerPage + 1;
+            if (!OutputSparesInput(input, options, messageName, pages))
+                return kExitUsageError;
         }
         PageSet pages(outputPath,
             {text(options.title.value_or(inputName)), attribute(options.author.value_or("")),

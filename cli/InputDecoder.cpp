@@ -77,6 +77,46 @@ bool InputDecoder::IsKnownEncoding(std::string_view name)
     return TextConverter::IsKnown(std::string(name));
 }
 
+bool InputDecoder::IsByteEncodingOfText(std::string_view name)
+{
+    // Bytes decoded whole: their text, or nothing when they are no whole characters.
+    const auto decode = [&](std::string_view bytes) -> std::optional<std::string> {
+        TextConverter converter{std::string(name)};
+        if (!converter.IsOpen())
+            return std::nullopt;
+        std::string text(64, '\0');
+        const char* in = bytes.data();
+        std::size_t inLeft = bytes.size();
+        char* out = text.data();
+        std::size_t outLeft = text.size();
+        if (converter.Convert(in, inLeft, out, outLeft) != TextConverter::Stop::Done)
+            return std::nullopt;
+        converter.Finish(out, outLeft);
+        text.resize(text.size() - outLeft);
+        return text;
+    };
+    // A byte on its own is a character of every encoding of bytes (0x40 is "@" in ASCII, a
+    // space in EBCDIC).
+    if (decode("A") || decode("@"))
+        return true;
+    // Wider units: in an order taken from a byte-order mark, which is then no character...
+    if (decode(std::string_view("\xFF\xFE"
+                                "A\0",
+            4))
+            == "A"
+        || decode(std::string_view("\xFF\xFE\0\0"
+                                   "A\0\0\0",
+               8))
+            == "A")
+        return true;
+    // ... or in the order that the name states.
+    const std::string folded = Folded(name);
+    for (const std::string_view order : {"LE", "BE", "LITTLE", "BIG"})
+        if (folded.ends_with(order))
+            return true;
+    return false;
+}
+
 std::string_view InputDecoder::Decode(std::string_view bytes, bool atEnd)
 {
     m_unused = 0;

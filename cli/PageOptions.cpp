@@ -67,7 +67,8 @@ constexpr const char* kDescription
       "    or markup under --html.\n"
       "  - A field longer than --max-field-size (64M unless given) is an error, so\n"
       "    that an input without line breaks or delimiters cannot take all memory.\n"
-      "Bad input is reported with its line, and nothing is written.\n"
+      "Bad input is reported with its line, and nothing is written. An --output (or\n"
+      "a page of its set) that is the input file, by any name, is refused as well.\n"
       "\n"
       "Paged output (--rows-per-page N, both modes) splits the table into pages of at\n"
       "most N rows: report.html, report-2.html, report-3.html, ... beside the\n"
@@ -94,6 +95,9 @@ constexpr const char* kFooter = "\n"
                                 "--open could not open it (no opener installed, or the opener failed); 2 for a\n"
                                 "usage error, bad input or an invalid SOURCE_DATE_EPOCH. Nothing is written on\n"
                                 "status 2, and a page of any size is written in a few megabytes of memory.\n"
+                                "Status 1 also when the page was put in place but its folder could not be\n"
+                                "flushed, and the message says so: \"... was written, but the folder could not\n"
+                                "be flushed: ...; after a power loss the old page may come back\".\n"
                                 "With --output -, a reader that stops early ends the program by SIGPIPE, as it\n"
                                 "does any filter (status 141 in the shell).\n"
                                 "\n"
@@ -326,9 +330,14 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
             ->type_name("NAME")
             ->check(CLI::Validator(
                 [](const std::string& name) {
-                    return InputDecoder::IsKnownEncoding(name)
-                        ? std::string()
-                        : "\"" + name + "\" is not an encoding this system knows; iconv --list names them";
+                    if (!InputDecoder::IsKnownEncoding(name))
+                        return "\"" + name + "\" is not an encoding this system knows; iconv --list names them";
+                    if (!InputDecoder::IsByteEncodingOfText(name))
+                        return "\"" + name
+                            + "\" is no encoding of a text file: its units are wider than a byte, in an order it does "
+                              "not state; name one that does, such as UTF-16LE or UTF-32BE, or UTF-16 for a file "
+                              "that starts with a byte-order mark";
+                    return std::string();
                 },
                 ""))
             ->group(csvGroup),

@@ -33,6 +33,11 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
     const std::string& output = pages.GetOutput();
     const bool committed = pages.Commit();
     progress.Clear();
+    if (!committed && pages.IsWrittenButNotFlushed()) {
+        Report(Quoted(pages.GetFailedName()) + " was written, but the folder could not be flushed: "
+            + pages.GetError().message() + "; after a power loss the old page may come back");
+        return kExitWriteFailed;
+    }
     if (!committed) {
         Report("Could not write " + Quoted(pages.GetFailedName()) + ": " + pages.GetError().message());
         return kExitWriteFailed;

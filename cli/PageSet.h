@@ -86,6 +86,9 @@ public:
     [[nodiscard]] std::error_code GetStalePageError() const { return m_staleError; }
     /// True once a paged set was given more rows than it was made for, which it refused.
     [[nodiscard]] bool HasMoreRowsThanCounted() const { return m_overflowed; }
+    /// True when `Commit` failed only at the flush of the folder: the page is in place, but a
+    /// power loss may still bring the old one back.
+    [[nodiscard]] bool IsWrittenButNotFlushed() const { return m_writtenButNotFlushed; }
     /// True when the set is paged.
     [[nodiscard]] bool IsPaged() const { return m_rowsPerPage != 0; }
 
@@ -115,6 +118,7 @@ private:
     std::uint64_t m_dataRows = 0;
     bool m_failed = false;
     bool m_overflowed = false;
+    bool m_writtenButNotFlushed = false;
     std::error_code m_error;
     std::string m_failedName;
     std::string m_staleName;

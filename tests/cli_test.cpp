@@ -380,6 +380,12 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
         {{"--csv", "in.csv", "--encoding", "utf-9", "--output", "page.html"}, 2,
             "quorvel-page: --encoding: \"utf-9\" is not an encoding this system knows; iconv --list names them (see "
             "quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "WCHAR_T", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"WCHAR_T\" is no encoding of a text file: its units are wider than a byte, in "
+            "an order it does not state; name one that does, such as UTF-16LE or UTF-32BE, or UTF-16 for a file "
+            "that starts with a byte-order mark (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "UCS-4", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"UCS-4\" is no encoding of a text file: ..."},
         {{"--csv", "in.csv", "--delimiter", ";;", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \";;\" (see quorvel-page --help)\n"},

@@ -183,6 +183,39 @@ TEST(InputDecoder, KnowsTheEncodingsIconvKnows)
     }
 }
 
+TEST(InputDecoder, TellsTheEncodingsOfTextFiles)
+{
+    struct Case {
+        const char* name;
+        bool ofText;
+    } cases[] = {
+        {"windows-1252", true},
+        {"UTF-8", true},
+        {"UTF-7", true},
+        {"EBCDIC-US", true},
+        {"utf-16", true},
+        {"UTF-32", true},
+        {"UTF-16LE", true},
+        {"utf-16be", true},
+        {"UTF-32LE", true},
+        {"UCS-2LE", true},
+        {"UCS-4BE", true},
+        {"UNICODELITTLE", true},
+        {"WCHAR_T", false},
+        {"wchar_t", false},
+        {"UCS-2", false},
+        {"UCS-4", false},
+        {"UCS4", false},
+        {"ISO-10646/UCS4", false},
+        {"10646-1:1993", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(InputDecoder::IsKnownEncoding(c.name));
+        EXPECT_EQ(InputDecoder::IsByteEncodingOfText(c.name), c.ofText);
+    }
+}
+
 TEST(InputDecoder, SaysWhenUtf8IsOnlyTheDefault)
 {
     struct Case {
