@@ -17,15 +17,18 @@
 #include "SafeFileWriter.h"
 #include "TableRows.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -240,6 +243,8 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     const CsvReader::Sink sink = [&table, &reader](CsvReader::Record fields, std::uint64_t line) {
         return table.Add(fields, line, reader->GetLine() != line);
     };
+    const auto maxField = static_cast<std::size_t>(
+        std::min<std::uint64_t>(options.maxFieldSize, std::numeric_limits<std::size_t>::max()));
     LeadingLines leading(options.skipLines);
     // The first records are looked at for the delimiter, or, when one is given, for what else
     // would split them; until the delimiter is settled, their text waits here.
@@ -266,6 +271,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     };
     const auto startReading = [&] {
         reader.emplace(sink, delimiter(), leading.GetLines() + 1);
+        reader->SetMaxFieldSize(maxField);
         const bool goOn = feed(firstRecords);
         firstRecords = std::string();
         return goOn;
@@ -301,6 +307,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             const bool settled = options.delimiter || leading.GetDelimiter() || searched;
             if (settled && firstRecords.empty()) {
                 reader.emplace(sink, delimiter(), leading.GetLines() + 1);
+                reader->SetMaxFieldSize(maxField);
                 goOn = feed(decoded);
             } else {
                 firstRecords.append(decoded);
@@ -321,6 +328,10 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
         ShowProgress(progress, doing, input.GetSize(), bytesRead, table.GetDataRows());
     }
     table.SetMayNeedEscaping(carriedSpecial);
+    if (reader && reader->GetOversizedFieldLine() != 0)
+        return bad(messageName + " line " + std::to_string(reader->GetOversizedFieldLine())
+            + ": a field is longer than --max-field-size allows (" + std::to_string(options.maxFieldSize)
+            + " bytes); nothing was written");
     if (complete && decoder.GetFault())
         return bad(FaultText(decoder,
             messageName + " line " + std::to_string(reader->GetLine()) + ", column " + std::to_string(column.Next())));
@@ -483,13 +494,18 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             clock(), options.rowsPerPage, expectedRows);
         // Reading, decoding and escaping run on a thread of their own, and the pages are written
         // on this one, so that on two cores the CSV costs little more than writing its page.
+        // Where no thread can be started (a limit of processes), this one reads too.
         RowPipe pipe(pages);
         CsvTable table(pipe, messageName, options.html);
         table.SetHeaderRecord(!options.noHeader);
+        CsvTable direct(pages, messageName, options.html);
+        direct.SetHeaderRecord(!options.noHeader);
+        CsvTable* read = &table;
         Reading reading;
         std::exception_ptr readingFailure;
-        {
-            const std::jthread reader([&] {
+        std::optional<std::jthread> reader;
+        try {
+            reader.emplace([&] {
                 try {
                     reading = ReadTable(input, options, messageName, table, progress, writing);
                 } catch (...) {
@@ -497,7 +513,14 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 }
                 pipe.Close();
             });
+        } catch (const std::system_error&) {
+            read = &direct;
+        }
+        if (reader) {
             pipe.Drain();
+            reader.reset();
+        } else {
+            reading = ReadTable(input, options, messageName, direct, progress, writing);
         }
         if (readingFailure)
             std::rethrow_exception(readingFailure);
@@ -510,12 +533,12 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
         if (pages.GetError())  // writing failed, which reading stopped for
             return CompletePages(pages, options.open, progress);
         // A file that grew or shrank between the two readings would get links that lead astray.
-        if (pages.IsPaged() && (pages.HasMoreRowsThanCounted() || table.GetDataRows() != expectedRows)) {
+        if (pages.IsPaged() && (pages.HasMoreRowsThanCounted() || read->GetDataRows() != expectedRows)) {
             progress.Clear();
             Report(messageName + " changed while it was read; nothing was written");
             return kExitUsageError;
         }
-        if (progress.IsTerminal() && (reading.bytesRead > kLargeInput || table.GetDataRows() > kManyRows))
+        if (progress.IsTerminal() && (reading.bytesRead > kLargeInput || read->GetDataRows() > kManyRows))
             progress.Show(writing);
         return CompletePages(pages, options.open, progress);
     } catch (const std::bad_alloc&) {

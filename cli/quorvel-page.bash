@@ -27,7 +27,7 @@ _quorvel_page()
             COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
             return
             ;;
-        --rows | --rows-per-page | --skip-lines | --title | --author | --caption | --banner | --link | --link-text | \
+        --rows | --rows-per-page | --max-field-size | --skip-lines | --title | --author | --caption | --banner | --link | --link-text | \
             --background | --text-color)
             return
             ;;
@@ -41,7 +41,7 @@ _quorvel_page()
     fi
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --version --output --open --rows-per-page --columns --rows
-            --scroll-text --csv --delimiter --encoding --no-header --skip-lines --title --author --caption
+            --scroll-text --csv --delimiter --encoding --max-field-size --no-header --skip-lines --title --author --caption
             --banner --link --link-text --background --text-color --html' -- "$cur"))
     fi
 } &&
