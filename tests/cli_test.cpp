@@ -583,6 +583,14 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
                 "https://x.org/?a=1&amp;b=2", "--link-text", "<L>", "--background", "#C0C0C0", "--text-color", "red"},
             {"T<&>", "A", "<i>C</i>", "<b>S</b>", "https://x.org/?a=1&amp;b=2", "<L>", "#C0C0C0", "red"}, {"h"},
             {{"v"}}},
+        {"texts and cells that name parts of the template", "h\n#TIME#\n",
+            {"--author", "#MARQUEE#", "--banner", "B#SCROLLTEXT#", "--background", "#MARQUEE#", "--title", "#CAPTION#",
+                "--caption", "#TITLE#", "--link", "#LINKTEXT#", "--link-text", "#TIME#", "--text-color", "#BKCOLOR#"},
+            {"&#35;CAPTION#", "&#35;MARQUEE#", "&#35;TITLE#", "B&#35;SCROLLTEXT#", "&#35;LINKTEXT#", "&#35;TIME#",
+                "&#35;MARQUEE#", "&#35;BKCOLOR#"},
+            {"h"}, {{"&#35;TIME#"}}, "<meta name=\"author\" content=\"&#35;MARQUEE#\">"},
+        {"a # that names no part", "#h\n#1\n", {"--title", "#1 #TIME", "--background", "#C0C0C0"},
+            {"#1 #TIME", "", "in.csv", "", "", "", "#C0C0C0", "#000000"}, {"#h"}, {{"#1"}}},
         {"link text defaults to the link", "h\n", {"--link", "https://example.org/"},
             {"in.csv", "", "in.csv", "", "https://example.org/", "https://example.org/", "#FFFFFF", "#000000"}, {"h"},
             {}},
@@ -603,6 +611,57 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         EXPECT_NE(page.find(c.contains), std::string::npos);
         EXPECT_EQ(page.find('\r'), std::string::npos);
         fs::remove(File(c.input));
+    }
+}
+
+// Without --html a link is plain text too: no script, no document of its own, however a browser
+// would find its scheme.
+TEST_F(QuorvelPage, PlainTextLinksAreWebMailAndRelativeLinks)
+{
+    struct Case {
+        std::string link;
+        bool html;
+        int status;
+    } cases[] = {
+        {"https://example.org/", false, 0},
+        {"HTTP://example.org/", false, 0},
+        {"mailto:ann@b.example", false, 0},
+        {"ftp://example.org/x", false, 0},
+        {"page-2.html", false, 0},
+        {"/x/y.html", false, 0},
+        {"?q=1", false, 0},
+        {"#top", false, 0},
+        {"//example.org/x", false, 0},
+        {"a:b/../c", false, 2},
+        {"javascript:alert(1)", false, 2},
+        {"JavaScript:alert(1)", false, 2},
+        {"  javascript:alert(1)", false, 2},
+        {"\x01\x1Fjavascript:alert(1)", false, 2},
+        {"java\tscr\nipt:alert(1)", false, 2},
+        {"data:text/html,<b>x</b>", false, 2},
+        {"DATA:text/html,x", false, 2},
+        {"vbscript:x", false, 2},
+        {"javascript:alert(1)", true, 0},
+        {"data:text/html,x", true, 0},
+    };
+    WriteFile(File("in.csv"), "h\nv\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link + (c.html ? " with --html" : ""));
+        std::vector<std::string> args = {"--csv", "in.csv", "--output", "page.html", "--link", c.link};
+        if (c.html)
+            args.emplace_back("--html");
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, c.status);
+        if (c.status == 2) {
+            EXPECT_NE(outcome.err.find("quorvel-page: --link \"" + c.link + "\" has the scheme \""), std::string::npos)
+                << outcome.err;
+            EXPECT_NE(outcome.err.find("\": without --html a link is http, https, mailto, ftp or relative"),
+                std::string::npos);
+            EXPECT_FALSE(fs::exists(File("page.html")));
+        } else {
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_TRUE(fs::remove(File("page.html")));
+        }
     }
 }
 
