@@ -43,8 +43,9 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
         return kExitWriteFailed;
     }
     if (!pages.GetStalePageLeft().empty()) {
-        Report("The pages were written, but " + Quoted(pages.GetStalePageLeft())
-            + " of an older, longer set could not be removed: " + pages.GetStalePageError().message());
+        Report("The pages were written, but an old page kept aside as " + Quoted(pages.GetStalePageLeft())
+            + " could not be removed: " + pages.GetStalePageError().message()
+            + "; the next run into the set removes it");
         return kExitWriteFailed;
     }
     HintAtLargePage(pages, output);
