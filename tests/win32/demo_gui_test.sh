@@ -62,6 +62,16 @@ wait_for_no_window() {
   fail "the window \"$1\" is still there after $2 seconds"
 }
 
+# Waits up to $2 seconds for the window titled $1 to have the keyboard focus, so that keys reach it.
+wait_for_focus() {
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.3
+  done
+  fail "the window \"$1\" did not get the focus within $2 seconds (it is with \"$(xdotool getactivewindow getwindowname 2>/dev/null)\")"
+}
+
 # Real key presses, to the window that has the focus.
 keys() {
   xdotool key --delay 80 "$@"
@@ -94,9 +104,11 @@ grep -q '^control|Edit|1001|20|' <<<"$main" || fail "the row field does not hold
 grep -q '^control|Button|1003|Insert Scrolltext|' <<<"$main" || fail "no check box \"Insert Scrolltext\""
 
 echo "== Alt+Space opens the window menu; its last item, About, opens the About box"
+wait_for_focus "Quorvel Demo" 15
 keys alt+space
 keys Up Return
 wait_for_window "About Quorvel" 15
+wait_for_focus "About Quorvel" 15
 about=$(inspect "About Quorvel")
 echo "$about"
 # A standard template keeps ids in 16 bits: -1 reads back as 65535, as on Windows.
@@ -107,9 +119,11 @@ keys Return
 wait_for_no_window "About Quorvel" 15
 
 echo "== Create Html opens Save As with its title and default name"
+wait_for_focus "Quorvel Demo" 15
 # The tab order is the template's: OK, the two fields, Create Html.
 keys Tab Tab Tab space
 wait_for_window "Save HTML file as..." 30
+wait_for_focus "Save HTML file as..." 15
 save=$(inspect "Save HTML file as...")
 echo "$save"
 grep -q '|TestTableFile|' <<<"$save" || fail "the Save As dialog does not offer TestTableFile"
@@ -146,7 +160,7 @@ grep -qiF "$expected" "$log" || fail "the opener got $(cat "$log"), not $expecte
 
 echo "== Escape ends the program"
 wait_for_no_window "Save HTML file as..." 10
-xdotool search --name "^Quorvel Demo$" windowactivate --sync >/dev/null 2>&1 || true
+wait_for_focus "Quorvel Demo" 15
 keys Escape
 deadline=$((SECONDS + 20))
 while ((SECONDS < deadline)) && kill -0 "$demo_pid" 2>/dev/null; do sleep 0.3; done
