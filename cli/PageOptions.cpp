@@ -104,6 +104,16 @@ constexpr const char* kFooter = "\n"
                                 "With --output -, a reader that stops early ends the program by SIGPIPE, as it\n"
                                 "does any filter (status 141 in the shell).\n"
                                 "\n"
+                                "Writing: a page replaces its file only once it is complete and on disk. A\n"
+                                "replaced file keeps its owner and group (where the writer may give them),\n"
+                                "mode bits and ACL, but no set-user-id or set-group-id bit. A symbolic link\n"
+                                "in a sticky folder everyone may write (/tmp) is followed only when it is\n"
+                                "the writer's or the folder owner's, and never to a device. A writable file\n"
+                                "in a folder that takes no new file is written in place: the page is made\n"
+                                "in $TMPDIR first, then copied over it; a failure, SIGINT, SIGTERM or SIGHUP\n"
+                                "puts the old content back, and only a SIGKILL or a power loss during that\n"
+                                "copy (about 0.06 s for 100 MB) leaves a mix. See man quorvel-page.\n"
+                                "\n"
                                 "Environment: SOURCE_DATE_EPOCH, when set, fixes the page's time stamp to that\n"
                                 "moment (whole seconds since 1970-01-01 in decimal digits, shown in UTC), so\n"
                                 "that a page can be made again byte for byte; any other value is refused with\n"
@@ -316,7 +326,10 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         csvText("--author", options.author, "The page's author (default: none)"),
         csvText("--caption", options.caption, "The table's caption (default: the CSV\nfile's name, or stdin)"),
         csvText("--banner", options.banner, "A scrolling banner with this text\n(default: none)"),
-        csvText("--link", options.link, "A link below the table to URL, as given\n(default: none); without --html an\nhttp, https, mailto, ftp or relative one", "URL"),
+        csvText("--link", options.link,
+            "A link below the table to URL, as given\n(default: none); without --html an\nhttp, https, mailto, ftp or "
+            "relative one",
+            "URL"),
         csvText("--link-text", options.linkText, "The link's text (default: the URL)"),
         csvText("--background", options.background, "The body's background colour (default\n#FFFFFF)", "COLOR"),
         csvText("--text-color", options.textColor, "The body's text colour (default #000000)", "COLOR"),
