@@ -9,6 +9,7 @@
 #include "HtmlEscape.h"
 #include "InputDecoder.h"
 #include "InputIsOutput.h"
+#include "LeadingLines.h"
 #include "PageOutput.h"
 #include "PageSet.h"
 #include "ProgressLine.h"
@@ -210,26 +211,46 @@ void ShowProgress(
 struct Reading {
     int status = kExitSuccess;
     std::uint64_t bytesRead = 0;
+    std::string note;  ///< what standard error should say of a reading that went well
 };
 
-// Reads the whole input into `table`: decoded, split at the delimiter given or found, record by
-// record. Bad input is reported. A table whose rows stopped being taken (a write that failed)
-// ends the reading early with status 0, for the owner of the rows to report.
+std::string DelimiterName(char delimiter)
+{
+    return delimiter == '\t' ? std::string("tab") : "\"" + std::string(1, delimiter) + "\"";
+}
+
+// What to say of a table of one column that another delimiter would split alike.
+std::string OneColumnNote(const DelimiterSearch& search, char delimiter, const std::string& messageName)
+{
+    const char other = search.GetAlternative(delimiter);
+    if (other == '\0')
+        return {};
+    const std::size_t records = search.GetRecords();
+    return messageName + " was read as one column, split by " + DelimiterName(delimiter) + "; " + DelimiterName(other)
+        + " splits " + (records == 1 ? "its first record" : "each of its first " + std::to_string(records) + " records")
+        + " into " + std::to_string(search.GetFirstFields(other)) + " fields (--delimiter "
+        + (other == '\t' ? std::string("tab") : "'" + std::string(1, other) + "'") + ")";
+}
+
+// Reads the whole input into `table`: decoded, its leading lines taken off, split at the
+// delimiter given or found, record by record. Bad input is reported. A table whose rows stopped
+// being taken (a write that failed) ends the reading early with status 0, for the owner of the
+// rows to report.
 Reading ReadTable(Input& input, const PageOptions& options, const std::string& messageName, CsvTable& table,
     ProgressLine& progress, std::string_view doing)
 {
-    const CsvReader::Sink sink
-        = [&table](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); };
     std::optional<CsvReader> reader;
+    const CsvReader::Sink sink = [&table, &reader](CsvReader::Record fields, std::uint64_t line) {
+        return table.Add(fields, line, reader->GetLine() != line);
+    };
     const auto maxField = static_cast<std::size_t>(
         std::min<std::uint64_t>(options.maxFieldSize, std::numeric_limits<std::size_t>::max()));
-    if (options.delimiter) {
-        reader.emplace(sink, *options.delimiter);
-        reader->SetMaxFieldSize(maxField);
-    }
-    // Without --delimiter, the text of the first record waits here until it tells the delimiter.
+    LeadingLines leading(options.skipLines);
+    // The first records are looked at for the delimiter, or, when one is given, for what else
+    // would split them; until the delimiter is settled, their text waits here.
     DelimiterSearch search;
-    std::string firstRecord;
+    bool searched = false;
+    std::string firstRecords;
     InputDecoder decoder(options.encoding.value_or(""));
     ColumnCount column;
 
@@ -238,23 +259,27 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     const auto feed = [&](std::string_view decoded) {
         const bool special = carriedSpecial || byte_scan::MayNeedHtmlEscape(decoded.data(), decoded.size());
         table.SetMayNeedEscaping(special);
-        column.Advance(decoded);
         if (!reader->Feed(decoded))
             return false;
         carriedSpecial = special && reader->IsInsideRecord();
         return true;
     };
+    const auto delimiter = [&] {
+        if (options.delimiter)
+            return *options.delimiter;
+        return leading.GetDelimiter() ? *leading.GetDelimiter() : search.GetDelimiter();
+    };
     const auto startReading = [&] {
-        reader.emplace(sink, search.GetDelimiter());
+        reader.emplace(sink, delimiter(), leading.GetLines() + 1);
         reader->SetMaxFieldSize(maxField);
-        const bool goOn = feed(firstRecord);
-        firstRecord = std::string();
+        const bool goOn = feed(firstRecords);
+        firstRecords = std::string();
         return goOn;
     };
     const auto bad = [&](const std::string& message) {
         progress.Clear();
         Report(message);
-        return Reading{kExitUsageError, 0};
+        return Reading{kExitUsageError, 0, {}};
     };
 
     const auto buffer = std::make_unique<char[]>(kCarryRoom + kChunkSize);
@@ -268,15 +293,29 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
         bytesRead += static_cast<std::uint64_t>(got);
         const bool atEnd = got == 0;
         const std::string_view bytes(buffer.get(), carried + static_cast<std::size_t>(got));
-        const std::string_view decoded = decoder.Decode(bytes, atEnd);
+        std::string_view decoded = decoder.Decode(bytes, atEnd);
         const bool ended = atEnd || decoder.GetFault();
+        column.Advance(decoded);
+        if (!reader)
+            decoded = leading.Feed(decoded, ended);
+        if (!searched)
+            searched = search.Feed(decoded);
         bool goOn = true;
         if (reader) {
             goOn = feed(decoded);
-        } else {
-            firstRecord.append(decoded);
-            if (search.Feed(decoded) || ended || firstRecord.size() > kSearchLimit)
-                goOn = startReading();
+        } else if (leading.IsDone()) {
+            const bool settled = options.delimiter || leading.GetDelimiter() || searched;
+            if (settled && firstRecords.empty()) {
+                reader.emplace(sink, delimiter(), leading.GetLines() + 1);
+                reader->SetMaxFieldSize(maxField);
+                goOn = feed(decoded);
+            } else {
+                firstRecords.append(decoded);
+                if (settled || ended || firstRecords.size() > kSearchLimit)
+                    goOn = startReading();
+            }
+        } else if (ended) {
+            goOn = startReading();
         }
         if (!goOn) {
             complete = false;
@@ -301,11 +340,17 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             + ": a quoted field is not closed by the end of the input");
     if (!table.GetError().empty())
         return bad(table.GetError() + "; nothing was written");
-    if (!table.HasHeader())
+    if (!table.HasHeader()) {
+        const std::string skipped
+            = options.skipLines == 1 ? "the 1 line" : "the " + std::to_string(options.skipLines) + " lines";
+        if (options.skipLines != 0)
+            return bad(messageName + " holds no record after " + skipped + " that --skip-lines leaves unread");
         return bad(messageName
             + (options.noHeader ? " is empty: it holds no record"
                                 : " is empty: the first line must hold the column titles"));
-    return {kExitSuccess, bytesRead};
+    }
+    const std::string note = table.GetColumns() == 1 ? OneColumnNote(search, delimiter(), messageName) : std::string();
+    return {kExitSuccess, bytesRead, note};
 }
 
 // Rows that are only counted.
@@ -481,6 +526,10 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             std::rethrow_exception(readingFailure);
         if (reading.status != kExitSuccess)
             return reading.status;
+        if (!reading.note.empty()) {
+            progress.Clear();
+            Report(reading.note);
+        }
         if (pages.GetError())  // writing failed, which reading stopped for
             return CompletePages(pages, options.open, progress);
         // A file that grew or shrank between the two readings would get links that lead astray.

@@ -4,9 +4,11 @@
 
 #include <utility>
 
-CsvReader::CsvReader(Sink sink, char delimiter)
+CsvReader::CsvReader(Sink sink, char delimiter, std::uint64_t firstLine)
     : m_sink(std::move(sink))
     , m_delimiter(delimiter)
+    , m_line(firstLine)
+    , m_recordLine(firstLine)
 { }
 
 bool CsvReader::Feed(std::string_view chunk)

@@ -41,8 +41,8 @@ public:
     using Sink = std::function<bool(Record fields, std::uint64_t line)>;
 
     /// A reader that hands its records to `sink`, with fields separated by `delimiter` (not a
-    /// quote, CR or LF).
-    explicit CsvReader(Sink sink, char delimiter = ',');
+    /// quote, CR or LF), counting lines from `firstLine` (lines above the text not read).
+    explicit CsvReader(Sink sink, char delimiter = ',', std::uint64_t firstLine = 1);
 
     /// Makes a field longer than `bytes` stop the reading (see `GetOversizedFieldLine`), so that
     /// an input without delimiters or line breaks cannot take all memory. No limit by default.
@@ -60,7 +60,8 @@ public:
     /// The line on which a field began that was longer than `SetMaxFieldSize` allows, which
     /// stopped the reading; 0 while none was.
     [[nodiscard]] std::uint64_t GetOversizedFieldLine() const { return m_oversizedLine; }
-    /// The line that the next byte of input falls on, counted from 1.
+    /// The line that the next byte of input falls on, counted from 1; during a call of the sink,
+    /// the line its record ends on.
     [[nodiscard]] std::uint64_t GetLine() const { return m_line; }
     /// True while a record has begun that the input has not finished yet.
     [[nodiscard]] bool IsInsideRecord() const { return m_recordOpen; }
