@@ -36,10 +36,10 @@ struct PageOptions {
     bool html = false;                    ///< CSV mode: texts are markup, not escaped
     std::optional<char> delimiter;        ///< CSV mode: the field delimiter; default found from the first records
     std::optional<std::string>
-        encoding;                 ///< CSV mode: the input's encoding; default UTF-8 or as its byte-order mark says
-    bool noHeader = false;        ///< CSV mode: the first record is data, the columns are numbered
+        encoding;           ///< CSV mode: the input's encoding; default UTF-8 or as its byte-order mark says
+    bool noHeader = false;  ///< CSV mode: the first record is data, the columns are numbered
     std::uint64_t maxFieldSize = kDefaultMaxFieldSize;  ///< CSV mode: the longest field taken, in bytes
-    std::uint64_t skipLines = 0;  ///< CSV mode: lines at the input's start that are not read
+    std::uint64_t skipLines = 0;                        ///< CSV mode: lines at the input's start that are not read
 };
 
 /// Parses the command line into `options`. Returns the exit status when the program is done

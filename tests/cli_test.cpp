@@ -23,6 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 
+// Two columns and two rows of Japanese in EUC-JP: Tokyo, Osaka; hello, world; a sentence, x.
+constexpr std::string_view kEucJp
+    = "\xC5\xEC\xB5\xFE,\xC2\xE7\xBA\xE5\n\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF,\xC0\xA4\xB3\xA6\n"
+      "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xCA\xB8\xBE\xCF,x\n";
+
 // 05.03.2004 14:07:09 UTC.
 constexpr std::time_t kEpoch = 1078495629;
 const std::string kEpochSetting = "SOURCE_DATE_EPOCH=1078495629";
@@ -523,6 +528,13 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
             {"h", "\xC3\xA9"}, {{"\xE2\x82\xAC", "x"}}},
         {"UTF-16BE byte-order mark", std::string("\xFE\xFF\0h\0\r\0\n\xD8\x3D\xDE\x00", 12), {}, {}, {"h"},
             {{"\xF0\x9F\x98\x80"}}},
+        {"UTF-16LE without a byte-order mark", std::string("h\0;\0\xE9\0\n\0\xAC\x20;\0x\0", 14), {}, {},
+            {"h", "\xC3\xA9"}, {{"\xE2\x82\xAC", "x"}}},
+        {"UTF-16BE without a byte-order mark", std::string("\0h\0\n\0v", 6), {}, {}, {"h"}, {{"v"}}},
+        {"--encoding euc-jp, as the hint says", std::string(kEucJp), {"--encoding", "euc-jp"}, {},
+            {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xE5\xA4\xA7\xE9\x98\xAA"},
+            {{"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF", "\xE4\xB8\x96\xE7\x95\x8C"},
+                {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0", "x"}}},
         {"--encoding windows-1252", "caf\xE9,\x80\n\x93q\x94,x\n", {"--encoding", "windows-1252"}, {},
             {"caf\xC3\xA9", "\xE2\x82\xAC"}, {{"\xE2\x80\x9Cq\xE2\x80\x9D", "x"}}},
         {"--encoding iso-8859-15", "\xA4\n", {"--encoding", "iso-8859-15"}, {}, {"\xE2\x82\xAC"}, {}},
@@ -769,7 +781,7 @@ TEST_F(QuorvelPage, CharactersAcrossReadBuffersArriveWhole)
 
 TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
 {
-    const std::string other = "; for a file in another encoding, give it, e.g. --encoding windows-1252";
+    const std::string other = "; for a file in another encoding, give it: most likely --encoding windows-1252";
     struct Case {
         const char* name;
         std::string csv;
@@ -837,6 +849,9 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
             "\xEF\xBB\xBF"
             "a\n\xE9\n",
             "in.csv line 2, column 1: byte 0xE9 is not valid UTF-8"},
+        {"the encoding the bytes are likely in", std::string(kEucJp),
+            "in.csv line 1, column 1: byte 0xC5 is not valid UTF-8; for a file in another encoding, give it: most "
+            "likely --encoding euc-jp"},
         {"invalid in the encoding named", "a\nx\x81", "in.csv line 2, column 2: byte 0x81 is not valid windows-1252",
             {"--encoding", "windows-1252"}},
         {"UTF-16 ending in an odd byte",
