@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,7 +56,21 @@ constexpr const char* kDescription
       "put in place only once all of them are complete; then the pages of an older, longer set of\n"
       "the same name (report-7.html and on, where the new set ends at 6) are removed. A single page\n"
       "of more than 50,000 rows is written as asked, with a hint on standard error: a browser takes\n"
-      "minutes to open it.\n";
+      "minutes to open it.\n"
+      "\n"
+      "Page styles (--style, both modes): classic, the default, is the page as it has always been:\n"
+      "HTML 4.01 in ISO-8859-1 with a MARQUEE banner. modern is an HTML5 page in UTF-8 for today's\n"
+      "readers: it reads well on a phone as on a desktop, in a dark scheme and on paper; the header\n"
+      "row stays in view; numeric columns (every non-empty cell a number) are right-aligned; a click\n"
+      "or Enter on a column's title sorts by it (ascending, descending, as written), and the search\n"
+      "box keeps the rows that hold its text in any cell (case and accents aside). The banner scrolls\n"
+      "gently, with a pause button, and stands still for readers who ask for less motion. Past 1,000\n"
+      "rows the rest go into the page as compact data that its script shows a window of, so that\n"
+      "a page of a million rows opens in about a second and sorts and searches them all; without\n"
+      "script it shows its first 1,000 rows and says so. The page is one file with no outside parts;\n"
+      "its Content-Security-Policy allows only its own style and script, and a link whose address\n"
+      "is not http, https, mailto or relative is written as text. The demo application's own\n"
+      "\"Create Html\" keeps the classic page.\n";
 
 constexpr const char* kFooter
     = "\n"
@@ -74,6 +89,7 @@ constexpr const char* kFooter
       "  quorvel-page --rows 100 --scroll-text --output demo.html\n"
       "  quorvel-page --csv people.csv --output people.html --title People --open\n"
       "  quorvel-page --csv big.csv --output big.html --rows-per-page 10000\n"
+      "  quorvel-page --csv big.csv --output big.html --style modern\n"
       "  some-report | quorvel-page --csv - --output - > report.html\n";
 
 // The byte that --delimiter names, or nothing when it names none that can be one.
@@ -148,6 +164,11 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
     app.add_option("--rows-per-page", options.rowsPerPage, "Split the table into pages of at most N rows")
         ->type_name("N")
         ->check(CLI::PositiveNumber)
+        ->group(outputGroup);
+    const std::map<std::string, PageStyle> styles = {{"classic", PageStyle::Classic}, {"modern", PageStyle::Modern}};
+    app.add_option("--style", options.style, "The page's make: classic (the default) or modern, see above")
+        ->type_name("classic|modern")
+        ->transform(CLI::CheckedTransformer(styles))
         ->group(outputGroup);
 
     // Checked below rather than by the parser, for messages that say which mode an option is for.

@@ -1,6 +1,8 @@
 // PageOptions: quorvel-page's command line.
 #pragma once
 
+#include "PageStyle.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@ struct PageOptions {
     std::optional<std::string> output;  ///< the page file, "-" for standard output
     bool open = false;                  ///< hand the written page to the desktop
     std::uint64_t rowsPerPage = 0;      ///< pages of at most this many data rows; 0: one page
+    PageStyle style = PageStyle::Classic;  ///< the page's make (--style)
 
     std::optional<std::string> csv;       ///< CSV mode: the input file, "-" for standard input
     std::optional<std::string> title;     ///< CSV mode: the page's title; default the input's name

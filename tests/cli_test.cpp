@@ -178,7 +178,8 @@ std::string GeneratorPage(const PageTexts& texts, const std::vector<std::string>
 std::string LargePageHint(const std::string& page, int rows)
 {
     return "quorvel-page: " + page + " has " + std::to_string(rows)
-        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once\n";
+        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once, "
+          "and --style modern makes one page that opens at once\n";
 }
 
 // Every href of `page`, in order.
