@@ -9,12 +9,12 @@
 
 /// What the command line asks for. Demo mode unless `csv` is given.
 struct PageOptions {
-    std::string columns = "5";          ///< demo mode: the column field's text
-    std::string rows = "20";            ///< demo mode: the row field's text
-    bool scrollText = false;            ///< demo mode: "Insert Scrolltext" ticked
-    std::optional<std::string> output;  ///< the page file, "-" for standard output
-    bool open = false;                  ///< hand the written page to the desktop
-    std::uint64_t rowsPerPage = 0;      ///< pages of at most this many data rows; 0: one page
+    std::string columns = "5";             ///< demo mode: the column field's text
+    std::string rows = "20";               ///< demo mode: the row field's text
+    bool scrollText = false;               ///< demo mode: "Insert Scrolltext" ticked
+    std::optional<std::string> output;     ///< the page file, "-" for standard output
+    bool open = false;                     ///< hand the written page to the desktop
+    std::uint64_t rowsPerPage = 0;         ///< pages of at most this many data rows; 0: one page
     PageStyle style = PageStyle::Classic;  ///< the page's make (--style)
 
     std::optional<std::string> csv;       ///< CSV mode: the input file, "-" for standard input

@@ -27,6 +27,10 @@ _quorvel_page()
             COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
             return
             ;;
+        --style)
+            COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))
+            return
+            ;;
         --rows | --rows-per-page | --title | --author | --caption | --banner | --link | --link-text | \
             --background | --text-color)
             return
@@ -35,7 +39,7 @@ _quorvel_page()
 
     $split && return
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help --version --output --open --rows-per-page --columns --rows
+        COMPREPLY=($(compgen -W '--help --version --output --open --rows-per-page --style --columns --rows
             --scroll-text --csv --delimiter --encoding --no-header --title --author --caption
             --banner --link --link-text --background --text-color --html' -- "$cur"))
     fi

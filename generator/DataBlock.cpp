@@ -171,7 +171,11 @@ char* PutShownText(char* out, std::string_view markup, Needs& needs)
             else if (reference.codePoint == '\\')
                 out = PutEscaped(out, '\\', needs);
             else if (reference.codePoint == '\t' || reference.codePoint == '\n' || reference.codePoint == '\r')
-                out = PutEscaped(out, reference.codePoint == '\t' ? 't' : reference.codePoint == '\n' ? 'n' : 'r', needs);
+                out = PutEscaped(out,
+                    reference.codePoint == '\t'       ? 't'
+                        : reference.codePoint == '\n' ? 'n'
+                                                      : 'r',
+                    needs);
             else
                 out = PutCodePoint(out, reference.codePoint);
             continue;

@@ -16,12 +16,13 @@ inline constexpr std::size_t kTableRows = 1000;
 /// one string near a browser's limit on string length.
 inline constexpr std::size_t kBlockBytes = 8 * 1024 * 1024;
 
-inline constexpr std::string_view kDocumentStart = "<!DOCTYPE html>\n"
-                                                   "<html lang=\"en\">\n"
-                                                   "<head>\n"
-                                                   "<meta charset=\"utf-8\">\n"
-                                                   "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                                                   "<meta name=\"color-scheme\" content=\"light dark\">\n";
+inline constexpr std::string_view kDocumentStart
+    = "<!DOCTYPE html>\n"
+      "<html lang=\"en\">\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"color-scheme\" content=\"light dark\">\n";
 // Followed by the style's and the script's hash sources.
 inline constexpr std::string_view kPolicyStart
     = "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; base-uri 'none'; "

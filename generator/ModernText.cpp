@@ -2,12 +2,14 @@
 
 #include "Utf8Sequence.h"
 
+#include <array>
 #include <cstring>
 
 namespace modern_text {
 namespace {
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";
+// U+FFFD in UTF-8, as bytes rather than a string: it is copied, never ended.
+constexpr std::array<char, 3> kReplacement = {'\xEF', '\xBF', '\xBD'};
 
 // The C1 controls and the noncharacters, beyond ASCII.
 constexpr bool CannotShow(char32_t codePoint)
@@ -68,7 +70,7 @@ char* PutText(char* out, std::string_view text)
         const unsigned char c = data[i];
         if (c < 0x80) {
             if (IsAsciiControl(c)) {
-                std::memcpy(out, kReplacement, 3);
+                std::memcpy(out, kReplacement.data(), kReplacement.size());
                 out += 3;
             } else {
                 *out++ = static_cast<char>(c);
@@ -78,7 +80,7 @@ char* PutText(char* out, std::string_view text)
         }
         const utf8::Sequence sequence = utf8::Read(data + i, size - i);
         if (!sequence.wellFormed || CannotShow(sequence.codePoint)) {
-            std::memcpy(out, kReplacement, 3);
+            std::memcpy(out, kReplacement.data(), kReplacement.size());
             out += 3;
         } else {
             std::memcpy(out, data + i, sequence.length);

@@ -79,8 +79,8 @@ std::string Base64Digest(std::string_view bytes)
     std::string text;
     for (std::size_t i = 0; i < digest.size(); i += 3) {
         const std::size_t have = digest.size() - i;
-        const std::uint32_t group = std::uint32_t{digest[i]} << 16
-            | (have > 1 ? std::uint32_t{digest[i + 1]} << 8 : 0) | (have > 2 ? std::uint32_t{digest[i + 2]} : 0);
+        const std::uint32_t group = std::uint32_t{digest[i]} << 16 | (have > 1 ? std::uint32_t{digest[i + 1]} << 8 : 0)
+            | (have > 2 ? std::uint32_t{digest[i + 2]} : 0);
         for (std::size_t k = 0; k < 4; ++k)
             text.push_back(k <= have ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=');
     }
