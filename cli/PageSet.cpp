@@ -1,6 +1,8 @@
 #include "PageSet.h"
 
+#include "Diagnostics.h"
 #include "PageNavigation.h"
+#include "PageSetFiles.h"
 #include "QuorvelWriter.h"
 #include "SafeFileWriter.h"
 
@@ -23,7 +25,10 @@ PageSet::PageSet(
     , m_rowsPerPage(rowsPerPage)
     , m_totalRows(totalRows)
     , m_pageCount(rowsPerPage == 0 || totalRows == 0 ? 1 : (totalRows - 1) / rowsPerPage + 1)
-{ }
+{
+    if (IsPaged() && m_output != kStandardOutput)
+        m_set = std::make_unique<PageSetFiles>(m_output, m_pageCount);
+}
 
 PageSet::~PageSet() = default;
 
@@ -61,7 +66,18 @@ bool PageSet::OpenPage(std::uint64_t number)
     // The set holds the files itself and lets each writer go once its page is complete, so that
     // a set of any length keeps one writer's buffer.
     int fd = 1;
-    if (m_output != kStandardOutput) {
+    if (m_set) {
+        if (number == 1) {
+            const bool begun = m_set->Begin();
+            if (!m_set->GetNotice().empty())
+                Report(m_set->GetNotice());
+            if (!begun)
+                return Fail(m_set->GetError(), m_set->GetFailedName());
+        }
+        fd = m_set->Open(number);
+        if (fd < 0)
+            return Fail(m_set->GetError(), m_set->GetFailedName());
+    } else if (m_output != kStandardOutput) {
         auto file = std::make_unique<SafeFileWriter>(name);
         if (file->GetError())
             return Fail(file->GetError(), name);
@@ -89,6 +105,8 @@ bool PageSet::FinishPage()
     m_page.reset();
     if (!finished)
         return Fail(error, name);
+    if (m_set && !m_set->Finish(m_pagesStarted))
+        return Fail(m_set->GetError(), m_set->GetFailedName());
     if (!m_files.empty() && !m_files.back()->Prepare())
         return Fail(m_files.back()->GetError(), name);
     return true;
@@ -134,11 +152,20 @@ bool PageSet::Commit()
         return false;
     if (!FinishPage())
         return false;
+    if (m_set) {
+        if (!m_set->Commit())
+            return Fail(m_set->GetError(), m_set->GetFailedName());
+        m_staleName = m_set->GetLeftName();
+        m_staleError = m_set->GetLeftError();
+        return true;
+    }
     // Every page is complete; the first one, where readers enter the set, is put in place last.
     for (std::size_t number = m_files.size(); number >= 1; --number) {
         SafeFileWriter& file = *m_files[number - 1];
-        if (!file.Commit())
+        if (!file.Commit()) {
+            m_writtenButNotFlushed = file.IsCommitted();
             return Fail(file.GetError(), PageFileName(m_output, number));
+        }
     }
     if (IsPaged())
         RemoveStalePages();

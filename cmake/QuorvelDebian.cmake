@@ -86,6 +86,8 @@ add_custom_command(OUTPUT ${QUORVEL_DEBIAN_CHANGELOG}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog
   COMMENT "Compressing the Debian changelog")
 add_custom_target(quorvel_debian_changelog ALL DEPENDS ${QUORVEL_DEBIAN_CHANGELOG})
+# Every package holds it: whatever part is built, the changelog is there to install.
+add_dependencies(quorvel quorvel_debian_changelog)
 foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${component} upper)
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME})

@@ -1,5 +1,8 @@
 #include "SafeFileWriter.h"
 
+#include "FileAttributes.h"
+#include "LinkFollowing.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,53 +21,9 @@ namespace {
 constexpr off_t kKeptInMemory = off_t{1} << 20;
 constexpr std::size_t kCopyBuffer = std::size_t{1} << 16;
 
-// Hidden names not yet in place, for `RemovePendingFiles`: each slot holds the address of a name
-// its writer allocated. The handler marks a name it removes (the low bit of the address, free in
-// what malloc gives) and never frees it; a writer that finds its name marked leaves it there,
-// since a handler on another thread may still read it.
-constexpr int kPendingSlots = 4096;
-constexpr std::uintptr_t kRemovedMark = 1;
-std::atomic<std::uintptr_t> g_pending[kPendingSlots];
-static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "a signal handler reads the pending names");
-
 std::error_code LastError()
 {
     return {errno, std::generic_category()};
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Follows symbolic links to the name that is finally written, which may not exist yet. A name
-// that cannot be looked at is an error: it might be a link, which a rename would replace.
-std::string ResolveLinks(std::string path, std::error_code& error)
-{
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info { };
-        if (lstat(path.c_str(), &info) != 0) {
-            if (errno != ENOENT)
-                error = LastError();
-            return path;
-        }
-        if (!S_ISLNK(info.st_mode))
-            return path;
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) {
-            error = LastError();
-            return path;
-        }
-        if (static_cast<std::size_t>(length) >= target.size())
-            continue;  // the link changed meanwhile: looked at again
-        target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : FolderOf(path).append("/").append(target);
-    }
-    return path;  // a loop of links: looking at it reports ELOOP
 }
 
 std::string HiddenName(const std::string& folder)
@@ -280,8 +239,11 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
         m_error = LastError();
         return;
     }
-    if (exists)
+    if (exists) {
         m_mode = static_cast<int>(info.st_mode & 07777);
+        m_owner = info.st_uid;
+        m_group = info.st_gid;
+    }
     if (OpenUnnamed(exists) || (!m_error && OpenNamed(exists)))
         return;
     // Only a folder that refuses new files sends the page to the old file itself; any other fault
@@ -372,32 +334,16 @@ void SafeFileWriter::OpenInPlace(bool regular)
 
 bool SafeFileWriter::Remember(const std::string& name)
 {
-    char* copy = ::strdup(name.c_str());
-    if (!copy) {
+    m_pending = PendingFiles::Remove(name);
+    if (!m_pending)
         m_error = std::make_error_code(std::errc::not_enough_memory);
-        return false;
-    }
-    for (int slot = 0; slot < kPendingSlots; ++slot) {
-        std::uintptr_t expected = 0;
-        if (g_pending[slot].compare_exchange_strong(expected, reinterpret_cast<std::uintptr_t>(copy))) {
-            m_pendingSlot = slot;
-            m_pendingName = copy;
-            return true;
-        }
-    }
-    std::free(copy);  // beyond what the registry holds the file is written all the same
-    return true;
+    return m_pending != nullptr;
 }
 
 void SafeFileWriter::Forget() noexcept
 {
-    if (m_pendingSlot < 0)
-        return;
-    auto expected = reinterpret_cast<std::uintptr_t>(m_pendingName);
-    if (g_pending[m_pendingSlot].compare_exchange_strong(expected, 0))
-        std::free(m_pendingName);
-    m_pendingSlot = -1;
-    m_pendingName = nullptr;
+    PendingFiles::Drop(m_pending);
+    m_pending = nullptr;
 }
 
 bool SafeFileWriter::Link()
@@ -438,9 +384,11 @@ bool SafeFileWriter::Prepare()
         return false;
     if (m_prepared)
         return true;
-    // The mode comes last: writing to a file clears its set-id bits.
-    if (m_mode >= 0 && !m_inPlace && fchmod(m_fd, static_cast<mode_t>(m_mode)) != 0)
-        return Fail(LastError());
+    if (m_mode >= 0 && !m_inPlace) {
+        if (const std::error_code error = CarryOverAttributes(
+                m_fd, m_target, static_cast<mode_t>(m_mode), static_cast<uid_t>(m_owner), static_cast<gid_t>(m_group)))
+            return Fail(error);
+    }
     // On disk before it may replace the old file, or a crash could leave the name on nothing.
     if ((m_regular || !m_inPlace) && ::fsync(m_fd) != 0)
         return Fail(LastError());
@@ -487,6 +435,11 @@ bool SafeFileWriter::Commit()
     return !m_error;
 }
 
+std::string SafeFileWriter::FollowLinks(std::string_view name, std::error_code& error)
+{
+    return ResolveLinks(std::string(name), error);
+}
+
 std::error_code SafeFileWriter::SyncFolder(std::string_view folder)
 {
     const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -497,11 +450,7 @@ std::error_code SafeFileWriter::SyncFolder(std::string_view folder)
 
 void SafeFileWriter::RemovePendingFiles() noexcept
 {
-    for (std::atomic<std::uintptr_t>& slot : g_pending) {
-        std::uintptr_t name = slot.load();
-        if (name != 0 && (name & kRemovedMark) == 0 && slot.compare_exchange_strong(name, name | kRemovedMark))
-            ::unlink(reinterpret_cast<const char*>(name));
-    }
+    PendingFiles::UndoAll();
 }
 
 bool SafeFileWriter::Fail(std::error_code error)

@@ -2,6 +2,7 @@
 // was there.
 #pragma once
 
+#include "PendingFiles.h"
 #include "QuorvelExport.h"
 
 #include <memory>
@@ -19,8 +20,11 @@
 /// flushes it to disk and links it in under a hidden name, `Commit` renames that over the name and
 /// flushes the folder; until then, and after any failure, the old file is untouched. Where the
 /// file system has no such files, a hidden named file takes its place; `RemovePendingFiles`
-/// removes those from a signal handler. An existing file keeps its mode bits, a new one gets 0666
-/// less the umask. A symbolic link is followed and stays a link. A folder is refused.
+/// removes those from a signal handler. A replaced file's mode bits (without set-user-id and
+/// set-group-id), owner and group (where this process may give them) and POSIX ACL go to the new
+/// one; a new file gets 0666 less the umask. A symbolic link is followed and stays a link, but
+/// not another user's link in a sticky folder that everyone may write (see `FollowLinks`). A
+/// folder is refused.
 ///
 /// Where no new file can be made in the folder (a writable file in a folder that is not), the
 /// file is written in place: its old content is kept first (in memory, or in a file without a
@@ -58,15 +62,26 @@ public:
     /// folder; false when that failed. When only the flush of the folder failed, the new file is
     /// in place but may not survive a crash of the machine.
     [[nodiscard]] bool Commit();
+    /// True once `Commit` has put the new file in place, even when the flush of the folder then
+    /// failed (and `GetError` says why): the name holds the new file, which a power loss may
+    /// still take back.
+    [[nodiscard]] bool IsCommitted() const { return m_committed; }
     /// Makes `Commit` leave the flush of the folder to the caller, who commits a set of files into
     /// one folder and then calls `SyncFolder` once.
     void DeferFolderSync() noexcept { m_syncFolder = false; }
 
+    /// The name that writing `name` would finally write, after following symbolic links as the
+    /// writer does; `error` says why a name could not be looked at, or names a link that is not
+    /// followed: another user's link in a sticky folder that everyone may write (as /tmp is) is
+    /// followed only when it belongs to this process's user or to the folder's owner, as Linux's
+    /// `fs.protected_symlinks` has it, and never to a block or character device.
+    [[nodiscard]] static std::string FollowLinks(std::string_view name, std::error_code& error);
     /// Flushes the entries of `folder` (its renames and new names) to disk.
     [[nodiscard]] static std::error_code SyncFolder(std::string_view folder);
     /// Removes every hidden file that a writer of this process has made and not yet put in place
-    /// or removed (up to 4096 at once are known). Async-signal-safe: for a handler of SIGINT,
-    /// SIGTERM or SIGHUP, which then ends the program.
+    /// or removed, however many there are, and undoes every other operation registered with
+    /// `PendingFiles`. Async-signal-safe: for a handler of SIGINT, SIGTERM or SIGHUP, which then
+    /// ends the program.
     static void RemovePendingFiles() noexcept;
 
 private:
@@ -81,13 +96,14 @@ private:
     bool Fail(std::error_code error);
     void Abandon() noexcept;
 
-    std::string m_target;     // the name after following symbolic links
-    std::string m_folder;     // the folder of `m_target`
-    std::string m_temporary;  // the hidden name, while the file has one that is not in place
-    int m_pendingSlot = -1;   // where `RemovePendingFiles` finds `m_temporary`
-    char* m_pendingName = nullptr;
+    std::string m_target;                      // the name after following symbolic links
+    std::string m_folder;                      // the folder of `m_target`
+    std::string m_temporary;                   // the hidden name, while the file has one that is not in place
+    PendingFiles::Entry* m_pending = nullptr;  // where `RemovePendingFiles` finds `m_temporary`
     int m_fd = -1;
-    int m_mode = -1;  // the old file's mode bits, given to the new one
+    int m_mode = -1;            // the old file's mode bits, given to the new one
+    unsigned long m_owner = 0;  // the old file's owner and group, kept where they may be
+    unsigned long m_group = 0;
     bool m_unnamed = false;
     bool m_inPlace = false;
     bool m_regular = false;  // written in place and a regular file: flushed, its old content kept

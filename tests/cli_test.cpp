@@ -118,7 +118,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(m_folder.Path()))
-            names.push_back(fs::relative(entry.path(), m_folder.Path()).string());
+            names.push_back(entry.path().lexically_relative(m_folder.Path()).string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -289,8 +289,11 @@ TEST_F(QuorvelPage, DemoOutputNameMayCarryAFolder)
     struct Case {
         std::string output;
         std::string file;
+        std::string message = "";
     } cases[] = {
-        {"", "TestTableFile.html"},
+        {"", "TestTableFile.html",
+            "quorvel-page: Wrote the demo page to \"" + File("TestTableFile.html").string()
+                + "\"; quorvel-page --help tells how to make a page from a CSV file\n"},
         {"sub/named.html", "sub/named.html"},
         {(m_folder / "sub/absolute.html").string(), "sub/absolute.html"},
         {"./-", "-"},
@@ -300,6 +303,7 @@ TEST_F(QuorvelPage, DemoOutputNameMayCarryAFolder)
         const Outcome outcome = c.output.empty() ? Run({}) : Run({"--output", c.output});
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.message);
         EXPECT_EQ(Read(c.file), DemoPage(5, 20, false));
     }
     EXPECT_EQ(
@@ -326,12 +330,38 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
         {{"--rows-per-page", "10", "--output", "/dev/null"}, 2,
             "quorvel-page: --rows-per-page needs a page file, not the device or pipe \"/dev/null\" (see "
             "quorvel-page --help)\n"},
-        {{"--rows-per-page", "0", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value 0 ..."},
-        {{"--rows-per-page", "x", "--output", "page.html"}, 2, "quorvel-page: --rows-per-page: Value x ..."},
+        {{"--rows-per-page", "0", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"0\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "-3", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"-3\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "abc", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"abc\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "10x", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"10x\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "+5", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"+5\" (see quorvel-page "
+            "--help)\n"},
+        {{"--rows-per-page", "99999999999999999999", "--output", "page.html"}, 2,
+            "quorvel-page: --rows-per-page takes a whole number of rows, 1 or more: got \"99999999999999999999\", "
+            "which is too large (see quorvel-page --help)\n"},
         {{"--bogus"}, 2, "quorvel-page: The following argument was not expected: --bogus (see quorvel-page --help)\n"},
-        {{"page.html"}, 2,
+        {{"in.csv", "page.html"}, 2,
+            "quorvel-page: The following arguments were not expected: in.csv page.html (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "page.html"}, 2,
             "quorvel-page: The following argument was not expected: page.html (see quorvel-page --help)\n"},
-        {{"--csv", "in.csv"}, 2, "quorvel-page: --output is required with --csv (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output in.html (see quorvel-page --help)\n"},
+        {{"in.csv"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output in.html (see quorvel-page --help)\n"},
+        {{"--csv", "-"}, 2,
+            "quorvel-page: --output is required with --csv, e.g. --output page.html (see quorvel-page --help)\n"},
         {{"--csv", "in.csv", "--rows", "3", "--output", "page.html"}, 2,
             "quorvel-page: --rows is for demo mode and does not go with --csv (see quorvel-page --help)\n"},
         {{"--title", "T", "--output", "page.html"}, 2,
@@ -351,12 +381,20 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
         {{"--csv", "in.csv", "--encoding", "utf-9", "--output", "page.html"}, 2,
             "quorvel-page: --encoding: \"utf-9\" is not an encoding this system knows; iconv --list names them (see "
             "quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "WCHAR_T", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"WCHAR_T\" is no encoding of a text file: its units are wider than a byte, in "
+            "an order it does not state; name one that does, such as UTF-16LE or UTF-32BE, or UTF-16 for a file "
+            "that starts with a byte-order mark (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "UCS-4", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"UCS-4\" is no encoding of a text file: ..."},
         {{"--csv", "in.csv", "--delimiter", ";;", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \";;\" (see quorvel-page --help)\n"},
         {{"--csv", "in.csv", "--delimiter", "\"", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \"\"\" (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--delimiter", "\xA7", "--output", "page.html"}, 2, "quorvel-page: --delimiter: ..."},
+        {{"--csv", "in.csv", "--delimiter", "\x80", "--output", "page.html"}, 2, "quorvel-page: --delimiter: ..."},
         {{"--csv", "in.csv", "--delimiter", "\xC2\xA7", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \"\xC2\xA7\" (see quorvel-page --help)\n"},
@@ -380,7 +418,7 @@ TEST_F(QuorvelPage, VersionAndHelp)
 {
     const Outcome version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "1.0.0.1\n");
+    EXPECT_EQ(version.out, "quorvel-page 1.0.0.1\n");
     EXPECT_EQ(version.err, "");
 
     const Outcome help = Run({"--help"});
@@ -393,14 +431,32 @@ TEST_F(QuorvelPage, VersionAndHelp)
         SCOPED_TRACE(word);
         EXPECT_NE(help.out.find(word), std::string::npos);
     }
+    // Ours in words, and fit for a terminal of 80 columns.
+    EXPECT_EQ(help.out.find(":POSITIVE"), std::string::npos);
+    std::size_t lineStart = 0;
+    for (std::size_t end = help.out.find('\n'); end != std::string::npos; end = help.out.find('\n', lineStart)) {
+        EXPECT_LE(end - lineStart, 80U) << help.out.substr(lineStart, end - lineStart);
+        lineStart = end + 1;
+    }
     EXPECT_EQ(Files(), std::vector<std::string>{});
 }
 
 TEST_F(QuorvelPage, TimeStampIsSourceDateEpochInUtcOrElseTheLocalTime)
 {
-    const Outcome fixed = Run({"--output", "-"}, "", {"SOURCE_DATE_EPOCH=1099999999", "TZ=Asia/Tokyo"});
-    EXPECT_EQ(fixed.status, 0);
-    EXPECT_NE(fixed.out.find("<br>09.11.2004 11:33:19\n</CENTER>"), std::string::npos);
+    struct Case {
+        const char* epoch;
+        const char* shown;  // "20" and two digits of the year, whatever the century
+    } cases[] = {
+        {"1099999999", "09.11.2004 11:33:19"},
+        {"0", "01.01.2070 00:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.epoch);
+        const Outcome fixed
+            = Run({"--output", "-"}, "", {std::string("SOURCE_DATE_EPOCH=") + c.epoch, "TZ=Asia/Tokyo"});
+        EXPECT_EQ(fixed.status, 0);
+        EXPECT_NE(fixed.out.find("<br>" + std::string(c.shown) + "\n</CENTER>"), std::string::npos);
+    }
 
     const Outcome local = Run({"--output", "-"}, "", {});
     EXPECT_EQ(local.status, 0);
@@ -437,12 +493,25 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         {"plain", "a,b\n1,2\n3,4\n", {}, {}, {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
         {"header only", "a,b,c\n", {}, {}, {"a", "b", "c"}, {}},
         {"quoting", "a,\"b,c\"\n\"x \"\"y\"\"\",z\n", {}, {}, {"a", "b,c"}, {{"x &quot;y&quot;", "z"}}},
-        {"line breaks in fields", "h,i\n\"l1\nl2\",\"\r\nx\ry\"\n", {}, {}, {"h", "i"}, {{"l1\nl2", "\nx\ny"}}},
-        {"CRLF", "h1,h2\r\n1,2\r\n\"a\r\nb\",c\r\n", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a\nb", "c"}}},
+        {"line breaks in fields", "h,i\n\"l1\nl2\",\"\r\nx\ry\"\n", {}, {}, {"h", "i"}, {{"l1<br>l2", "<br>x<br>y"}}},
+        {"line breaks in fields under --html", "h,\"i\nj\"\n\"l1\nl2\",x\n", {"--html"}, {}, {"h", "i\nj"},
+            {{"l1\nl2", "x"}}},
+        {"line breaks in titles", "\"h\ni\"\n1\n", {}, {}, {"h<br>i"}, {{"1"}}},
+        {"CRLF", "h1,h2\r\n1,2\r\n\"a\r\nb\",c\r\n", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a<br>b", "c"}}},
         {"byte-order mark", "\xEF\xBB\xBFh\nv\n", {}, {}, {"h"}, {{"v"}}},
-        {"CR line ends", "h1,h2\r1,2\r\"a\rb\",c\r", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a\nb", "c"}}},
+        {"CR line ends", "h1,h2\r1,2\r\"a\rb\",c\r", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a<br>b", "c"}}},
         {"mixed line ends", "h\r\n1\r2\n3", {}, {}, {"h"}, {{"1"}, {"2"}, {"3"}}},
         {"blank lines skipped", "\n\r\nh,i\n\n1,2\r\r\n\n", {}, {}, {"h", "i"}, {{"1", "2"}}},
+        {"a line of blanks is a record", "h,i\n \t\n1,2\n", {}, {}, {"h", "i"}, {{" \t"}, {"1", "2"}}},
+        {"quoted first record", "\"id\",\"note; a; b\"\n\"1\",\"x\"\n", {}, {}, {"id", "note; a; b"}, {{"1", "x"}}},
+        {"semicolons the records agree on", "Artikel;Preis, netto\nTee;3,50\nKaffee;4,20\n", {}, {},
+            {"Artikel", "Preis, netto"}, {{"Tee", "3,50"}, {"Kaffee", "4,20"}}},
+        {"a separator line", "sep=;\na,b;c\n1;2\n", {}, {}, {"a,b", "c"}, {{"1", "2"}}},
+        {"a separator line with CRLF", "\xEF\xBB\xBFsep=|\r\na;b|c\r\n", {}, {}, {"a;b", "c"}, {}},
+        {"a separator line and --delimiter", "sep=;\na,b;c\n", {"--delimiter", ","}, {}, {"a", "b;c"}, {}},
+        {"--skip-lines", "Statistics office\r\nTable 3\n\"a\";b\n1;2\n", {"--skip-lines", "2"}, {}, {"a", "b"},
+            {{"1", "2"}}},
+        {"--skip-lines 0", "a,b\n", {"--skip-lines", "0"}, {}, {"a", "b"}, {}},
         {"semicolons found", "a;b\n1,5;\"x;y\"\n", {}, {}, {"a", "b"}, {{"1,5", "x;y"}}},
         {"tabs found", "a\tb,c\tx\n1\t2\n", {}, {}, {"a", "b,c", "x"}, {{"1", "2"}}},
         {"bars found", "a|b|c\n1|2|3\n", {}, {}, {"a", "b", "c"}, {{"1", "2", "3"}}},
@@ -458,20 +527,23 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         {"--encoding windows-1252", "caf\xE9,\x80\n\x93q\x94,x\n", {"--encoding", "windows-1252"}, {},
             {"caf\xC3\xA9", "\xE2\x82\xAC"}, {{"\xE2\x80\x9Cq\xE2\x80\x9D", "x"}}},
         {"--encoding iso-8859-15", "\xA4\n", {"--encoding", "iso-8859-15"}, {}, {"\xE2\x82\xAC"}, {}},
+        {"--encoding windows-1255, which holds its last character back", "h\n\xE0", {"--encoding", "windows-1255"}, {},
+            {"h"}, {{"\xD7\x90"}}, "&#1488;<br></td>"},
         {"--encoding utf-16le", std::string("h\0\n\0", 4), {"--encoding", "utf-16le"}, {}, {"h"}, {}},
         {"--no-header", "a,b\n1\n", {"--no-header"}, {}, {"Column 1", "Column 2"}, {{"a", "b"}, {"1"}}},
         {"--no-header, escaped", "<b> x,&\n", {"--no-header"}, {}, {"Column 1", "Column 2"},
             {{"&lt;b&gt; x", "&amp;"}}},
         {"what a page cannot show", std::string("h\x01,\x7F\n\0,\xC2\x85|\xEF\xBF\xBE\n", 14), {}, {},
             {"h&#65533;", "&#65533;"}, {{"&#65533;", "&#65533;|&#65533;"}}},
-        {"tab and line feed stay", "h\n\"a\tb\nc\"\n", {}, {}, {"h"}, {{"a\tb\nc"}}},
+        {"tab stays, a line feed is a line break", "h\n\"a\tb\nc\"\n", {}, {}, {"h"}, {{"a\tb<br>c"}}},
         {"C1 controls from iso-8859-1", "h\n\x85\x9F\xA0\n", {"--encoding", "iso-8859-1"}, {}, {"h"},
             {{"&#65533;&#65533;\xC2\xA0"}}},
         {"short records", "a,b,c\n1\n1,2\n\n", {}, {}, {"a", "b", "c"}, {{"1"}, {"1", "2"}}},
-        {"mail links", "m\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n<a b@c>\n<\xC3\xA9@b.org>\n", {}, {}, {"m"},
-            {{"<a href=\"mailto:a@b.org\">a@b.org</a>"}, {"<a href=\"mailto:x%26y@b.org\">x&amp;y@b.org</a>"},
-                {"&lt;&gt;"}, {"&lt;"}, {"&lt;b&gt;z&lt;/b&gt;"}, {"&lt;a b@c&gt;"},
-                {"<a href=\"mailto:%C3%A9@b.org\">\xC3\xA9@b.org</a>"}},
+        {"mail links", "m\n<a;x@b.org>\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n<a b@c>\n<\xC3\xA9@b.org>\n", {}, {},
+            {"m"},
+            {{"<a href=\"mailto:a%3Bx@b.org\">a;x@b.org</a>"}, {"<a href=\"mailto:a@b.org\">a@b.org</a>"},
+                {"<a href=\"mailto:x%26y@b.org\">x&amp;y@b.org</a>"}, {"&lt;&gt;"}, {"&lt;"}, {"&lt;b&gt;z&lt;/b&gt;"},
+                {"&lt;a b@c&gt;"}, {"<a href=\"mailto:%C3%A9@b.org\">\xC3\xA9@b.org</a>"}},
             "<a href=\"mailto:%C3%A9@b.org\">\xE9@b.org</a>"},
         {"mail links with --html", "m,n\n<i id=\"c\">x</i>,<b>y</b>\n<a@b.org>,<a b>\n<br>,<o'brien@b.org>\n",
             {"--html"}, {}, {"m", "n"},
@@ -521,6 +593,65 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         EXPECT_EQ(page.find('\r'), std::string::npos);
         fs::remove(File(c.input));
     }
+}
+
+TEST_F(QuorvelPage, LoneFileNameIsTheCsvInput)
+{
+    WriteFile(File("teas.csv"), "x,y\n1,2\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"teas.csv", "--output", "page.html"},
+             {"--output", "page.html", "teas.csv"}, {"--output", "page.html", "--", "teas.csv"}}) {
+        SCOPED_TRACE(Join(args));
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const PageTexts texts{"teas.csv", "", "teas.csv", "", "", "", "#FFFFFF", "#000000"};
+        EXPECT_EQ(Read("page.html"), GeneratorPage(texts, {"x", "y"}, {{"1", "2"}}));
+    }
+}
+
+TEST_F(QuorvelPage, OneColumnThatAnotherDelimiterSplitsIsNoted)
+{
+    struct Case {
+        std::string csv;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"a;b\n1;2\n3;4\n", {"--delimiter", ","},
+            "quorvel-page: in.csv was read as one column, split by \",\"; \";\" splits each of its first 3 records "
+            "into "
+            "2 fields (--delimiter ';')\n"},
+        {"sep=,\na\tb\tc\n", {},
+            "quorvel-page: in.csv was read as one column, split by \",\"; tab splits its first record into 3 fields "
+            "(--delimiter tab)\n"},
+        {"a;b\n1\n", {"--delimiter", ","}, ""},
+        {"a\nb\n", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.csv);
+        WriteFile(File("in.csv"), c.csv);
+        std::vector<std::string> args = {"--csv", "in.csv", "--output", "page.html"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_TRUE(fs::exists(File("page.html")));
+    }
+}
+
+TEST_F(QuorvelPage, SkipLinesHoldsForStandardInputAndPages)
+{
+    std::string csv = "Preamble\nsecond line\nn\n";
+    for (int row = 1; row <= 5; ++row)
+        csv += std::to_string(row) + "\n";
+    // Standard input is read twice for pages, from a kept copy: the lines are skipped both times.
+    const Outcome outcome
+        = Run({"--csv", "-", "--output", "page.html", "--skip-lines", "2", "--rows-per-page", "2"}, csv);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"page-2.html", "page-3.html", "page.html"}));
+    const std::string first = Read("page.html");
+    EXPECT_NE(first.find("<big>n<br></big>"), std::string::npos);
+    EXPECT_EQ(first.find("Preamble"), std::string::npos);
 }
 
 TEST_F(QuorvelPage, CsvFromStandardInputToStandardOutput)
@@ -589,19 +720,30 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
         std::string input = "in.csv";
     } cases[] = {
         {"record too long", "a,b\n1,2\n1,2,3\n4,5\n",
-            "in.csv line 3 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 3 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
         {"trailing comma makes a field", "a,b\r\n1,2,\r\n",
-            "in.csv line 2 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 2 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
         {"lines inside quotes count", "a,b\n\"x\ny\r\nz\",2\n1,2,3\n",
-            "in.csv line 5 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 5 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
         {"lone CRs count as line ends", "a,b\r\r1,2\r1,2,3\r",
-            "in.csv line 4 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 4 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
         {"without a header, the first record sets the columns", "a\n1,2\n",
-            "in.csv line 2 has 2 fields, more than the 1 columns of the first record; nothing was written",
+            "in.csv line 2 has 2 fields, more than the 1 column of the first record on line 1: the fields may be split "
+            "by another delimiter (--delimiter); nothing was written",
             {"--no-header"}},
         {"a semicolon file read with --delimiter ,", "a;b\n1,2\n",
-            "in.csv line 2 has 2 fields, more than the 1 columns of the header; nothing was written",
+            "in.csv line 2 has 2 fields, more than the 1 column of the header on line 1: that line may be no header "
+            "(--skip-lines), or the fields may be split by another delimiter (--delimiter); nothing was written",
             {"--delimiter", ","}},
+        {"lines that --skip-lines leaves unread count", "t\na,b\n1,2,3\n",
+            "in.csv line 3 has 3 fields, more than the 2 columns of the header on line 2; nothing was written",
+            {"--skip-lines", "1"}},
+        {"nothing after the lines skipped", "t\nu\n",
+            "in.csv holds no record after the 2 lines that --skip-lines "
+            "leaves unread",
+            {"--skip-lines", "2"}},
+        {"bad bytes in the lines skipped", "t\n\xE9\n", "in.csv line 2, column 1: byte 0xE9 is not valid UTF-8" + other,
+            {"--skip-lines", "3"}},
         {"quote never closed", "a,b\n1,2\n3,\"4\n5,6\n",
             "in.csv line 3: a quoted field is not closed by the end of the input"},
         {"quote never closed, opened on the record's second line", "a,b\n\"1\n\",\"2\n",
@@ -612,8 +754,9 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
         {"byte-order mark only", "\xEF\xBB\xBF", "in.csv is empty: the first line must hold the column titles"},
         {"UTF-16 byte-order mark only", "\xFF\xFE", "in.csv is empty: the first line must hold the column titles"},
         {"named as given, folder and all", "a\n1,2\n",
-            "data/in.csv line 2 has 2 fields, more than the 1 columns of the header; nothing was written", {},
-            "data/in.csv"},
+            "data/in.csv line 2 has 2 fields, more than the 1 column of the header on line 1: that line may be no "
+            "header (--skip-lines), or the fields may be split by another delimiter (--delimiter); nothing was written",
+            {}, "data/in.csv"},
         {"a Latin-1 byte", "a,b\n1,caf\xE9\n", "in.csv line 2, column 6: byte 0xE9 is not valid UTF-8" + other},
         {"Latin-1 next to UTF-8", "a\n\xC3\xA9 \xE9\n",
             "in.csv line 2, column 3: byte 0xE9 is not valid UTF-8" + other},
@@ -644,7 +787,7 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
                 7),
             "in.csv line 2, column 1: byte 0x62 is not valid UTF-16LE (the input ends inside a character)"},
         {"the first fault in the input is the one told", "a,b\n1,2,3\n\xE9\n",
-            "in.csv line 2 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 2 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
     };
     WriteFile(File("page.html"), "old page");
     fs::create_directory(File("data"));
@@ -829,12 +972,54 @@ TEST_F(QuorvelPage, PageLinksAreRelativeAndEscapedNames)
     EXPECT_NE(Read("sub/a b&\"<c>\".x-2.html").find("<title>&lt;T&gt;</title>"), std::string::npos);
 }
 
+// A page of the older set that is a symbolic link (to a page elsewhere, or to nothing) goes as a
+// link: the one it points to stays, and the removal goes on past it.
+// The number goes before the extension of the page's own name: a dot in a folder's name is no
+// extension, nor is the dot that makes a name hidden.
+TEST_F(QuorvelPage, PageNamesCarryTheirNumberBeforeTheExtension)
+{
+    struct Case {
+        std::string output;
+        std::string second;  // the second page's file
+    } cases[] = {
+        {"page.html", "page-2.html"},
+        {"report", "report-2"},
+        {"a.b.html", "a.b-2.html"},
+        {"out.d/report", "out.d/report-2"},
+        {"out.d/report.html", "out.d/report-2.html"},
+        {"sub/.page", "sub/.page-2"},
+        {"sub/.page.html", "sub/.page-2.html"},
+        {"./page", "./page-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+            fs::remove_all(entry.path());
+        fs::create_directory(File("out.d"));
+        fs::create_directory(File("sub"));
+        const Outcome outcome = Run({"--rows", "2", "--rows-per-page", "1", "--output", c.output});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        const std::string second = fs::path(c.second).lexically_normal().string();
+        const std::string first = fs::path(c.output).lexically_normal().string();
+        std::vector<std::string> expected = {first, second, "out.d", "sub"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Files(), expected);
+        const std::vector<std::string> links = Links(Read(c.output));
+        EXPECT_EQ(links.empty() ? "" : links.front(), fs::path(c.second).filename().string());
+    }
+}
+
 TEST_F(QuorvelPage, PagesOfAnOlderLongerSetAreRemoved)
 {
-    ASSERT_EQ(Run({"--rows", "5", "--rows-per-page", "1", "--output", "page.html"}).status, 0);
+    ASSERT_EQ(Run({"--rows", "7", "--rows-per-page", "1", "--output", "page.html"}).status, 0);
     WriteFile(File("page-9.html"), "not of the set: a gap lies before it");
     fs::create_directory(File("other"));
     ASSERT_EQ(Run({"--rows", "5", "--rows-per-page", "1", "--output", "other/page"}).status, 0);
+    fs::remove(File("page-4.html"));
+    fs::create_symlink("other/page-4", File("page-4.html"));
+    fs::remove(File("page-6.html"));
+    fs::create_symlink("nowhere.html", File("page-6.html"));
 
     const Outcome outcome = Run({"--rows", "4", "--rows-per-page", "2", "--output", "page.html"});
     EXPECT_EQ(outcome.status, 0);

@@ -14,5 +14,6 @@ quorvel_add_failure_test(Limits limits.sh)
 quorvel_add_failure_test(BadInput bad_input.sh)
 quorvel_add_failure_test(SyscallFaults syscall_faults.sh)
 quorvel_add_failure_test(Interrupted interrupted.sh)
+quorvel_add_failure_test(Symlinks symlinks.sh)
 # Twenty runs of a page of 760 MB, four at a time; the sanitized build is slower.
 set_tests_properties(Failure.Interrupted PROPERTIES TIMEOUT 300)

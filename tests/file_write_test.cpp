@@ -2,7 +2,10 @@
 #include "SafeFileWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -256,21 +260,126 @@ TEST(WriteToFile, TemporaryFileIsMadeInTheTargetsFolder)
     }
 }
 
-TEST(WriteToFile, ReplacesAFileAndKeepsItsModeBits)
+TEST(WriteToFile, ReplacesAFileAndKeepsItsModeBitsButNoSetIdBit)
 {
-    // The set-user-id, set-group-id and sticky bits as well as the permission bits.
-    for (const mode_t mode : {mode_t{0604}, mode_t{04755}, mode_t{02750}, mode_t{01644}}) {
-        SCOPED_TRACE(mode);
+    struct Case {
+        mode_t old;
+        mode_t expected;
+    };
+    std::vector<Case> cases = {
+        {0604, 0604},
+        {04755, 0755},
+        {02750, 0750},
+        {06755, 0755},
+        {01644, 01644},
+    };
+    if (geteuid() == 0)
+        cases.push_back({0, 0});  // which only root may write: it stays unreadable to everyone else
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.old);
         TempFolder folder;
         const fs::path target = folder / "page.html";
         WriteFile(target, kOld);
-        ASSERT_EQ(chmod(target.c_str(), mode), 0);
-        ASSERT_EQ(ModeOf(target), mode);
+        ASSERT_EQ(chmod(target.c_str(), c.old), 0);
+        ASSERT_EQ(ModeOf(target), c.old);
         Quorvel page = PageOfRows(2);
         ASSERT_TRUE(page.WriteToFile(target.string()));
         EXPECT_EQ(ReadFile(target), ExpectedBytes(2));
-        EXPECT_EQ(ModeOf(target), mode);
+        EXPECT_EQ(ModeOf(target), c.expected);
         EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
+    }
+}
+
+// Root replacing another user's file gives the new one that owner and group.
+TEST(WriteToFile, ReplacedFileKeepsItsOwnerAndGroupWhereThatMayBe)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    TempFolder folder;
+    const fs::path target = folder / "page.html";
+    WriteFile(target, kOld);
+    ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(target.c_str(), 06755), 0);
+    Quorvel page = PageOfRows(2);
+    ASSERT_TRUE(page.WriteToFile(target.string()));
+    struct stat info { };
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+namespace {
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// An access ACL as the kernel stores it: a version, then tag, permissions and id per entry.
+std::string AccessAcl(std::initializer_list<std::array<unsigned, 3>> entries)
+{
+    std::string acl;
+    const auto put = [&acl](unsigned value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return acl;
+}
+
+std::optional<std::string> AclOf(const fs::path& path, const char* name = kAccessAcl)
+{
+    char value[512];
+    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+    if (size < 0)
+        return std::nullopt;
+    return std::string(value, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+// The old file's access ACL goes to the new one; a new file that inherited an ACL from its folder
+// where the old file had none gets none either.
+TEST(WriteToFile, ReplacedFileKeepsItsAccessAcl)
+{
+    constexpr unsigned kUserObject = 0x01, kUser = 0x02, kGroupObject = 0x04, kMask = 0x10, kOther = 0x20;
+    constexpr unsigned kAnyone = 0xFFFFFFFF;
+    const std::string acl = AccessAcl({{kUserObject, 6, kAnyone}, {kUser, 4, 65534}, {kGroupObject, 4, kAnyone},
+        {kMask, 4, kAnyone}, {kOther, 0, kAnyone}});
+    struct Case {
+        const char* name;
+        bool oldHasAcl;
+        bool folderHasDefault;
+    } cases[] = {
+        {"the old file's ACL", true, false},
+        {"the old file's ACL over the folder's default", true, true},
+        {"no ACL where the old file had none, whatever the folder's default", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path target = folder / "page.html";
+        WriteFile(target, kOld);
+        chmod(target.c_str(), 0644);
+        if (c.oldHasAcl && setxattr(target.c_str(), kAccessAcl, acl.data(), acl.size(), 0) != 0) {
+            GTEST_SKIP() << "the file system of " << folder.Path() << " takes no ACL: " << std::strerror(errno);
+        }
+        const std::string inherited = AccessAcl({{kUserObject, 7, kAnyone}, {kUser, 7, 1}, {kGroupObject, 7, kAnyone},
+            {kMask, 7, kAnyone}, {kOther, 7, kAnyone}});
+        if (c.folderHasDefault) {
+            ASSERT_EQ(
+                setxattr(folder.Path().c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0), 0);
+        }
+        const std::optional<std::string> before = AclOf(target);
+        const mode_t mode = ModeOf(target);
+        Quorvel page = PageOfRows(2);
+        ASSERT_TRUE(page.WriteToFile(target.string()));
+        EXPECT_EQ(ReadFile(target), ExpectedBytes(2));
+        EXPECT_EQ(AclOf(target), before);
+        EXPECT_EQ(ModeOf(target), mode);
     }
 }
 

@@ -237,17 +237,30 @@ TEST(Page, FailedWriteStillAppendsTheFooter)
     EXPECT_EQ(ReadFile(folder / "page.html"), kHead + kTable + kRows + Footer(true) + Footer(true));
 }
 
+// The templates write "20" and then two digits of the year, whatever the century.
 TEST(Page, TimeStampIsTheMomentOfConstruction)
 {
-    int calls = 0;
-    Quorvel page("T", "A", "C", "", "L", "LT", "#C0C0C0", "#000000", [&] {
-        ++calls;
-        return COleDateTime(2099, 12, 31, 23, 59, 58);
-    });
-    page.AddHeadlineRow(0, "");
-    const std::string first = WrittenPage(page);
-    EXPECT_NE(first.find("<br>31.12.2099 23:59:58\n"), std::string::npos);
-    EXPECT_EQ(calls, 1);
+    struct Case {
+        COleDateTime moment;
+        const char* shown;
+    } cases[] = {
+        {COleDateTime(2099, 12, 31, 23, 59, 58), "31.12.2099 23:59:58"},
+        {COleDateTime::FromUnixTimeUtc(0), "01.01.2070 00:00:00"},
+        {COleDateTime(1999, 7, 4, 9, 5, 3), "04.07.2099 09:05:03"},
+        {COleDateTime(2100, 3, 1, 0, 0, 1), "01.03.2000 00:00:01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        int calls = 0;
+        Quorvel page("T", "A", "C", "", "L", "LT", "#C0C0C0", "#000000", [&] {
+            ++calls;
+            return c.moment;
+        });
+        page.AddHeadlineRow(0, "");
+        const std::string first = WrittenPage(page);
+        EXPECT_NE(first.find("<br>" + std::string(c.shown) + "\n"), std::string::npos);
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 TEST(Page, DemoPageWithTheSystemClockHasANineteenCharacterTime)
@@ -347,6 +360,40 @@ TEST(Rows, CellRowLeavesTheCallersTextsAlone)
     const std::string document(page.GetDocument().View());
     EXPECT_NE(document.find("\"><a href=\"mailto:%20a@b\">a@b</a><br></td>"), std::string::npos);
     EXPECT_NE(document.find("\"><a href=\"mailto:%20c@d\">c@d</a><br></td>"), std::string::npos);
+}
+
+// Texts that lie in the page's own document: the document grows while the row goes in, which may
+// move it, so every text must be read before that (or copied), not after.
+TEST(Rows, TextsThatAreViewsIntoTheDocumentReadAsGiven)
+{
+    const auto cell = [](const std::string& text) {
+        return "<td valign=\"middle\" bgcolor=\"#ffffcc\" align=\"center\">" + text + "<br></td>\n";
+    };
+    for (const int rows : {30, 20000}) {
+        SCOPED_TRACE(testing::Message() << rows << " rows");
+        Quorvel page = SmallPage("", "L");
+        page.AddHeadlineRow(4, "h1", "h2", "h3", "h4");
+        for (int row = 0; row < rows; ++row) {
+            const std::string_view document = page.GetDocument().View();
+            const std::size_t lastRow = document.rfind("<tr>");
+            // Every other row: the start, the last "<tr>" as a mail link, the very end, and a fourth
+            // text missing; the rows between, taken as they are given: the start, "tr", the end and
+            // the middle.
+            const bool link = row % 2 == 0;
+            std::vector<std::string_view> texts
+                = {document.substr(0, 9), link ? document.substr(lastRow, 4) : document.substr(lastRow + 1, 2),
+                    document.substr(document.size() - 12)};
+            if (!link)
+                texts.push_back(document.substr(document.size() / 2, 5));
+            const std::string expected = "\n<tr>\n" + cell(std::string(texts[0]))
+                + cell(link ? "<a href=\"mailto:%20tr\">tr</a>" : "tr") + cell(std::string(texts[2]))
+                + cell(link ? "" : std::string(texts[3])) + "\n</tr>\n";
+            const std::size_t before = document.size();
+            ASSERT_EQ(page.AddCellRow(texts), 4);
+            const std::string_view grown = page.GetDocument().View();
+            ASSERT_EQ(grown.substr(before), expected) << "row " << row;
+        }
+    }
 }
 
 TEST(Rows, WithoutMailLinksCellTextsGoInAsGiven)

@@ -122,6 +122,8 @@ TEST(InputDecoder, NamedEncodingsGoThroughIconv)
         {"utf-16le named", "utf-16le", std::string("a\0\n\0", 4), "a\n", std::nullopt, false, "utf-16le"},
         {"utf-16be named", "UTF-16BE", std::string("\0a", 2), "a", std::nullopt, false, "UTF-16BE"},
         {"UTF-8 named is checked, not converted", "utf8", "\xC3\xA9", "\xC3\xA9", std::nullopt, false, "utf8"},
+        {"windows-1255 holds its last character back until the end", "windows-1255", "h\n\xE0", "h\n\xD7\x90",
+            std::nullopt, false, "windows-1255"},
         {"a byte windows-1252 leaves undefined", "windows-1252", "ab\x81x", "ab", "\x81", false, "windows-1252"},
         {"UTF-16 with an odd byte at the end", "",
             std::string("\xFF\xFE"
@@ -178,6 +180,39 @@ TEST(InputDecoder, KnowsTheEncodingsIconvKnows)
     for (const char* name : {"", "nope", "utf-9", "windows-9999"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(InputDecoder::IsKnownEncoding(name));
+    }
+}
+
+TEST(InputDecoder, TellsTheEncodingsOfTextFiles)
+{
+    struct Case {
+        const char* name;
+        bool ofText;
+    } cases[] = {
+        {"windows-1252", true},
+        {"UTF-8", true},
+        {"UTF-7", true},
+        {"EBCDIC-US", true},
+        {"utf-16", true},
+        {"UTF-32", true},
+        {"UTF-16LE", true},
+        {"utf-16be", true},
+        {"UTF-32LE", true},
+        {"UCS-2LE", true},
+        {"UCS-4BE", true},
+        {"UNICODELITTLE", true},
+        {"WCHAR_T", false},
+        {"wchar_t", false},
+        {"UCS-2", false},
+        {"UCS-4", false},
+        {"UCS4", false},
+        {"ISO-10646/UCS4", false},
+        {"10646-1:1993", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(InputDecoder::IsKnownEncoding(c.name));
+        EXPECT_EQ(InputDecoder::IsByteEncodingOfText(c.name), c.ofText);
     }
 }
 

@@ -57,10 +57,11 @@ page_args() {
     esac
 }
 
-# reference_page MODE FILE: the page of `page_args MODE`, written where nothing can go wrong.
+# reference_page MODE FILE [ARG...]: the page of `page_args MODE` and ARGs, written where
+# nothing can go wrong.
 reference_page() {
     page_args "$1"
-    "$QUORVEL_PAGE" "${args[@]}" --output "$2" || fail "the reference page could not be made"
+    "$QUORVEL_PAGE" "${args[@]}" "${@:3}" --output "$2" || fail "the reference page could not be made"
 }
 
 expect_status() {

@@ -44,6 +44,36 @@ ReadOnlyFolderTakesNoNewFile() {
     done
 }
 
+# A folder that its owner may write but not read (0333) takes new files, though it cannot be
+# listed nor opened for its flush: a single page and a set of pages are written.
+WriteOnlyFolderTakesThePages() {
+    mkdir folder
+    give_away folder "$fixtures"
+    chmod 333 folder
+    local paged page
+    for mode in "${modes[@]}"; do
+        for paged in "" "--rows-per-page 1"; do
+            trace="$mode${paged:+, $paged}"
+            rm -rf "$fixtures/reference"
+            mkdir "$fixtures/reference"
+            # shellcheck disable=SC2086 # the words are options
+            reference_page "$mode" "$fixtures/reference/page.html" $paged
+            # shellcheck disable=SC2086
+            run_page --unprivileged "${args[@]}" $paged --output "$work/folder/page.html"
+            expect_status 0
+            expect_stderr_empty
+            chmod 755 folder
+            for page in "$fixtures"/reference/*; do
+                expect_same "folder/${page##*/}" "$page"
+            done
+            # shellcheck disable=SC2046 # the names of the reference pages
+            expect_folder folder $(ls "$fixtures/reference")
+            rm -f folder/*
+            chmod 333 folder
+        done
+    done
+}
+
 # With no room for a temporary file, a file that may be written is written in place, as a plain
 # open would do. The old file is longer than the page, so that none of it may be left after it.
 WritableFileInReadOnlyFolderIsReplaced() {

@@ -26,19 +26,52 @@ MissingFolderFailsAndCreatesNothing() {
     done
 }
 
+# Also as the first page of a set: a folder is no device or pipe, and not a usage error.
 FolderAsOutputIsRefused() {
     mkdir page.html
     echo kept >page.html/inside
+    local paged
+    for mode in "${modes[@]}"; do
+        for paged in "" "--rows-per-page 1"; do
+            trace="$mode${paged:+, $paged}"
+            page_args "$mode"
+            # shellcheck disable=SC2086 # the words are options
+            run_page "${args[@]}" $paged --output "$work/page.html"
+            expect_status 1
+            expect_stderr_has "Is a directory"
+            expect_folder "$work" page.html
+            expect_folder "$work/page.html" inside
+            expect_file page.html/inside kept
+        done
+    done
+}
+
+# A name directly in / has "/" as its folder, where the new file is made and which is flushed.
+# Only root may write there; the names are unique, since other runs share the machine.
+PageInTheRootFolderIsWritten() {
+    ((EUID == 0)) || skip "only root may write in /"
+    local name
+    name=$(mktemp -u /quorvel-failure-test.XXXXXX)
+    # shellcheck disable=SC2064 # the names are fixed now
+    trap "rm -f '$name.html' '$name-2.html'" EXIT
     for mode in "${modes[@]}"; do
         trace=$mode
         page_args "$mode"
-        run_page "${args[@]}" --output "$work/page.html"
-        expect_status 1
-        expect_stderr_has "Is a directory"
-        expect_folder "$work" page.html
-        expect_folder "$work/page.html" inside
-        expect_file page.html/inside kept
+        reference_page "$mode" "$fixtures/$mode.html"
+        run_page "${args[@]}" --output "$name.html"
+        expect_status 0
+        expect_stderr_empty
+        expect_same "$name.html" "$fixtures/$mode.html"
+        rm -f "$name.html"
     done
+    trace="a paged set"
+    run_page --rows 2 --rows-per-page 1 --output "$name.html"
+    expect_status 0
+    expect_stderr_empty
+    grep -q 'page 1 of 2 | <a href="'"${name#/}"'-2.html">next page</a>' "$name.html" \
+        || fail "$name.html lacks its navigation"
+    grep -q 'page 2 of 2 |' "$name-2.html" || fail "$name-2.html is not the second page"
+    [[ -z $(compgen -G "/.quorvel-*") ]] || fail "a hidden file was left in /: $(compgen -G "/.quorvel-*")"
 }
 
 # The page goes to the link's target, in the target's folder; the link stays a link.

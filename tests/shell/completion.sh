@@ -56,7 +56,8 @@ cases=(
     "quorvel-page --csv people.csv --style m|modern"
     "quorvel-page --title |"
     "quorvel-page --csv people.csv --rows-per-page |"
-    "quorvel-page p|"
+    "quorvel-page p|people.csv people.html"
+    "quorvel-page --csv people.csv --skip-lines |"
 )
 for entry in "${cases[@]}"; do
     line=${entry%%|*}
