@@ -3,6 +3,7 @@
 #include "Diagnostics.h"
 #include "ExitStatus.h"
 #include "InputDecoder.h"
+#include "LinkScheme.h"
 
 #include <CLI/CLI.hpp>
 
@@ -60,7 +61,9 @@ constexpr const char* kDescription
       "  - Every text is plain text, HTML-escaped, unless --html is given; a line\n"
       "    break in a cell's plain text is written as <br>. Escaping also makes every\n"
       "    character a page cannot show (the controls other than tab and line feed,\n"
-      "    U+0080 to U+009F, the noncharacters) U+FFFD.\n"
+      "    U+0080 to U+009F, the noncharacters) U+FFFD, and the # that begins the\n"
+      "    name of a template part (#TIME#, #MARQUEE#, ...) &#35;. A --link is then\n"
+      "    http, https, mailto, ftp or relative: javascript: and data: need --html.\n"
       "  - A cell that is \"<\", an address and \">\" (<name@example.org>: text, one @\n"
       "    and text, with no white space, quotes or angle brackets) becomes a mail\n"
       "    link, with or without --html; any other text in angle brackets is text,\n"
@@ -236,6 +239,9 @@ std::string Conflict(const PageOptions& options, std::span<const CLI::Option* co
             return option->get_name() + " is for CSV mode and needs --csv";
     if (options.linkText && !options.link)
         return "--link-text needs --link";
+    if (options.link && !options.html && !IsPlainTextLink(*options.link))
+        return "--link \"" + *options.link + "\" has the scheme \"" + SchemeOf(*options.link)
+            + "\": without --html a link is http, https, mailto, ftp or relative";
     if (options.csv && options.csv->empty())
         return "--csv needs a file name, or - for standard input";
     if (options.csv && !options.output)
@@ -337,7 +343,7 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         csvText("--author", options.author, "The page's author (default: none)"),
         csvText("--caption", options.caption, "The table's caption (default: the CSV\nfile's name, or stdin)"),
         csvText("--banner", options.banner, "A scrolling banner with this text\n(default: none)"),
-        csvText("--link", options.link, "A link below the table to URL, as given\n(default: none)", "URL"),
+        csvText("--link", options.link, "A link below the table to URL, as given\n(default: none); without --html an\nhttp, https, mailto, ftp or relative one", "URL"),
         csvText("--link-text", options.linkText, "The link's text (default: the URL)"),
         csvText("--background", options.background, "The body's background colour (default\n#FFFFFF)", "COLOR"),
         csvText("--text-color", options.textColor, "The body's text colour (default #000000)", "COLOR"),

@@ -23,6 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 
+// Two columns and two rows of Japanese in EUC-JP: Tokyo, Osaka; hello, world; a sentence, x.
+constexpr std::string_view kEucJp
+    = "\xC5\xEC\xB5\xFE,\xC2\xE7\xBA\xE5\n\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF,\xC0\xA4\xB3\xA6\n"
+      "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xCA\xB8\xBE\xCF,x\n";
+
 // 05.03.2004 14:07:09 UTC.
 constexpr std::time_t kEpoch = 1078495629;
 const std::string kEpochSetting = "SOURCE_DATE_EPOCH=1078495629";
@@ -524,6 +529,13 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
             {"h", "\xC3\xA9"}, {{"\xE2\x82\xAC", "x"}}},
         {"UTF-16BE byte-order mark", std::string("\xFE\xFF\0h\0\r\0\n\xD8\x3D\xDE\x00", 12), {}, {}, {"h"},
             {{"\xF0\x9F\x98\x80"}}},
+        {"UTF-16LE without a byte-order mark", std::string("h\0;\0\xE9\0\n\0\xAC\x20;\0x\0", 14), {}, {},
+            {"h", "\xC3\xA9"}, {{"\xE2\x82\xAC", "x"}}},
+        {"UTF-16BE without a byte-order mark", std::string("\0h\0\n\0v", 6), {}, {}, {"h"}, {{"v"}}},
+        {"--encoding euc-jp, as the hint says", std::string(kEucJp), {"--encoding", "euc-jp"}, {},
+            {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xE5\xA4\xA7\xE9\x98\xAA"},
+            {{"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF", "\xE4\xB8\x96\xE7\x95\x8C"},
+                {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0", "x"}}},
         {"--encoding windows-1252", "caf\xE9,\x80\n\x93q\x94,x\n", {"--encoding", "windows-1252"}, {},
             {"caf\xC3\xA9", "\xE2\x82\xAC"}, {{"\xE2\x80\x9Cq\xE2\x80\x9D", "x"}}},
         {"--encoding iso-8859-15", "\xA4\n", {"--encoding", "iso-8859-15"}, {}, {"\xE2\x82\xAC"}, {}},
@@ -572,6 +584,14 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
                 "https://x.org/?a=1&amp;b=2", "--link-text", "<L>", "--background", "#C0C0C0", "--text-color", "red"},
             {"T<&>", "A", "<i>C</i>", "<b>S</b>", "https://x.org/?a=1&amp;b=2", "<L>", "#C0C0C0", "red"}, {"h"},
             {{"v"}}},
+        {"texts and cells that name parts of the template", "h\n#TIME#\n",
+            {"--author", "#MARQUEE#", "--banner", "B#SCROLLTEXT#", "--background", "#MARQUEE#", "--title", "#CAPTION#",
+                "--caption", "#TITLE#", "--link", "#LINKTEXT#", "--link-text", "#TIME#", "--text-color", "#BKCOLOR#"},
+            {"&#35;CAPTION#", "&#35;MARQUEE#", "&#35;TITLE#", "B&#35;SCROLLTEXT#", "&#35;LINKTEXT#", "&#35;TIME#",
+                "&#35;MARQUEE#", "&#35;BKCOLOR#"},
+            {"h"}, {{"&#35;TIME#"}}, "<meta name=\"author\" content=\"&#35;MARQUEE#\">"},
+        {"a # that names no part", "#h\n#1\n", {"--title", "#1 #TIME", "--background", "#C0C0C0"},
+            {"#1 #TIME", "", "in.csv", "", "", "", "#C0C0C0", "#000000"}, {"#h"}, {{"#1"}}},
         {"link text defaults to the link", "h\n", {"--link", "https://example.org/"},
             {"in.csv", "", "in.csv", "", "https://example.org/", "https://example.org/", "#FFFFFF", "#000000"}, {"h"},
             {}},
@@ -592,6 +612,57 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         EXPECT_NE(page.find(c.contains), std::string::npos);
         EXPECT_EQ(page.find('\r'), std::string::npos);
         fs::remove(File(c.input));
+    }
+}
+
+// Without --html a link is plain text too: no script, no document of its own, however a browser
+// would find its scheme.
+TEST_F(QuorvelPage, PlainTextLinksAreWebMailAndRelativeLinks)
+{
+    struct Case {
+        std::string link;
+        bool html;
+        int status;
+    } cases[] = {
+        {"https://example.org/", false, 0},
+        {"HTTP://example.org/", false, 0},
+        {"mailto:ann@b.example", false, 0},
+        {"ftp://example.org/x", false, 0},
+        {"page-2.html", false, 0},
+        {"/x/y.html", false, 0},
+        {"?q=1", false, 0},
+        {"#top", false, 0},
+        {"//example.org/x", false, 0},
+        {"a:b/../c", false, 2},
+        {"javascript:alert(1)", false, 2},
+        {"JavaScript:alert(1)", false, 2},
+        {"  javascript:alert(1)", false, 2},
+        {"\x01\x1Fjavascript:alert(1)", false, 2},
+        {"java\tscr\nipt:alert(1)", false, 2},
+        {"data:text/html,<b>x</b>", false, 2},
+        {"DATA:text/html,x", false, 2},
+        {"vbscript:x", false, 2},
+        {"javascript:alert(1)", true, 0},
+        {"data:text/html,x", true, 0},
+    };
+    WriteFile(File("in.csv"), "h\nv\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link + (c.html ? " with --html" : ""));
+        std::vector<std::string> args = {"--csv", "in.csv", "--output", "page.html", "--link", c.link};
+        if (c.html)
+            args.emplace_back("--html");
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, c.status);
+        if (c.status == 2) {
+            EXPECT_NE(outcome.err.find("quorvel-page: --link \"" + c.link + "\" has the scheme \""), std::string::npos)
+                << outcome.err;
+            EXPECT_NE(outcome.err.find("\": without --html a link is http, https, mailto, ftp or relative"),
+                std::string::npos);
+            EXPECT_FALSE(fs::exists(File("page.html")));
+        } else {
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_TRUE(fs::remove(File("page.html")));
+        }
     }
 }
 
@@ -711,7 +782,7 @@ TEST_F(QuorvelPage, CharactersAcrossReadBuffersArriveWhole)
 
 TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
 {
-    const std::string other = "; for a file in another encoding, give it, e.g. --encoding windows-1252";
+    const std::string other = "; for a file in another encoding, give it: most likely --encoding windows-1252";
     struct Case {
         const char* name;
         std::string csv;
@@ -779,6 +850,9 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
             "\xEF\xBB\xBF"
             "a\n\xE9\n",
             "in.csv line 2, column 1: byte 0xE9 is not valid UTF-8"},
+        {"the encoding the bytes are likely in", std::string(kEucJp),
+            "in.csv line 1, column 1: byte 0xC5 is not valid UTF-8; for a file in another encoding, give it: most "
+            "likely --encoding euc-jp"},
         {"invalid in the encoding named", "a\nx\x81", "in.csv line 2, column 2: byte 0x81 is not valid windows-1252",
             {"--encoding", "windows-1252"}},
         {"UTF-16 ending in an odd byte",
