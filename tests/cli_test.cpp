@@ -1147,9 +1147,12 @@ TEST_F(QuorvelPage, StyleMakesTheModernPageInBothModes)
         {"demo", {"--style", "modern", "--rows", "2", "--columns", "1", "--scroll-text"}, 0,
             {"<!DOCTYPE html>\n", "<td dir=\"auto\">Row 2</td>", "quorvel-banner-text",
                 "<a href=\"https://example.org/\">Link to a cewl site</a>"}},
-        {"csv", {"--style", "modern", "--csv", "in.csv", "--link", "javascript:alert(1)"}, 0,
+        {"csv", {"--style", "modern", "--csv", "in.csv", "--link", "https://x.example/"}, 0,
             {"<td dir=\"auto\">Zo\xC3\xAB</td>", "<td dir=\"auto\">&lt;b&gt;&amp;&lt;/b&gt;</td>",
-                "<a href=\"mailto:a@b.example\">a@b.example</a>", "<p>javascript:alert(1)</p>"}},
+                "<a href=\"mailto:a@b.example\">a@b.example</a>", "<p><a href=\"https://x.example/\">"}},
+        // Markup may name any scheme; the modern page writes such a link as its text.
+        {"csv as markup", {"--style", "modern", "--csv", "in.csv", "--html", "--link", "javascript:alert(1)"}, 0,
+            {"<td dir=\"auto\"><b>&</b></td>", "<p>javascript:alert(1)</p>"}},
         {"classic by name", {"--style", "classic", "--rows", "1"}, 0, {"<!DOCTYPE html PUBLIC"}},
         {"unknown style", {"--style", "fancy"}, 2, {}},
     };
