@@ -343,7 +343,10 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         csvText("--author", options.author, "The page's author (default: none)"),
         csvText("--caption", options.caption, "The table's caption (default: the CSV\nfile's name, or stdin)"),
         csvText("--banner", options.banner, "A scrolling banner with this text\n(default: none)"),
-        csvText("--link", options.link, "A link below the table to URL, as given\n(default: none); without --html an\nhttp, https, mailto, ftp or relative one", "URL"),
+        csvText("--link", options.link,
+            "A link below the table to URL, as given\n(default: none); without --html an\nhttp, https, mailto, ftp or "
+            "relative one",
+            "URL"),
         csvText("--link-text", options.linkText, "The link's text (default: the URL)"),
         csvText("--background", options.background, "The body's background colour (default\n#FFFFFF)", "COLOR"),
         csvText("--text-color", options.textColor, "The body's text colour (default #000000)", "COLOR"),
