@@ -23,6 +23,9 @@ extern "C" void RemovePendingFilesAndEnd(int signal)
 
 void RemovePendingFilesOnSignals()
 {
+    // A file size limit must fail the write, which is then reported, not kill the program with
+    // its temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     struct sigaction action { };
     action.sa_handler = RemovePendingFilesAndEnd;
     sigemptyset(&action.sa_mask);

@@ -1,6 +1,32 @@
 #include "COleDateTime.h"
 
+#include <chrono>
 #include <string>
+
+namespace {
+
+// The weekday and the day of the year that the fields name, fields out of their range counted on
+// as timegm counts them ("March 0" is the last of February), without timegm, which not every C
+// library has. False when the year is out of the calendar's range.
+bool FindWeekdayAndYearDay(const std::tm& fields, int& weekday, int& yearDay)
+{
+    using namespace std::chrono;
+    const long long fullYear = fields.tm_year + 1900LL;
+    if (fullYear < -30000 || fullYear > 30000)
+        return false;
+    const year_month month = year{static_cast<int>(fullYear)} / January + months{fields.tm_mon};
+    const sys_seconds moment = sys_days{month / 1} + days{fields.tm_mday - 1} + hours{fields.tm_hour}
+        + minutes{fields.tm_min} + seconds{fields.tm_sec};
+    const sys_days day = floor<days>(moment);
+    const year_month_day date{day};
+    if (!date.year().ok())
+        return false;
+    weekday = static_cast<int>(std::chrono::weekday{day}.c_encoding());
+    yearDay = static_cast<int>((day - sys_days{date.year() / January / 1}).count());
+    return true;
+}
+
+}  // namespace
 
 COleDateTime::COleDateTime(int year, int month, int day, int hour, int minute, int second)
 {
@@ -11,10 +37,11 @@ COleDateTime::COleDateTime(int year, int month, int day, int hour, int minute, i
     m_fields.tm_min = minute;
     m_fields.tm_sec = second;
     // Let the calendar fill in the weekday and the day of the year, which "%a" and "%j" show.
-    std::tm normalised = m_fields;
-    if (timegm(&normalised) != static_cast<std::time_t>(-1)) {
-        m_fields.tm_wday = normalised.tm_wday;
-        m_fields.tm_yday = normalised.tm_yday;
+    int weekday = 0;
+    int yearDay = 0;
+    if (FindWeekdayAndYearDay(m_fields, weekday, yearDay)) {
+        m_fields.tm_wday = weekday;
+        m_fields.tm_yday = yearDay;
     }
 }
 

@@ -9,8 +9,11 @@
 #include <new>
 #include <string>
 
+// Huge pages are a Linux matter; elsewhere the advice below is left out.
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 char CString::s_empty[1] = {'\0'};
 

@@ -1,5 +1,7 @@
 #include "PendingFiles.h"
 
+#include "PendingFileOperations.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +9,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-
-#include <unistd.h>
 
 // A list that a signal handler walks without a lock while ordinary code changes it under one. Each
 // change is one atomic store of a pointer to a node complete before it, so the handler sees the
@@ -98,10 +98,10 @@ bool PendingFiles::Undo(Entry* entry) noexcept
     bool undone = true;
     if (!entry->done.exchange(true)) {
         if (entry->to)
-            undone = ::rename(entry->from, entry->to) == 0 || errno == ENOENT;
+            undone = RenameReplacing(entry->from, entry->to) == 0 || errno == ENOENT;
         const int saved = errno;
         // A kept file still there after its rename was a second link to the file it restored.
-        if (::unlink(entry->from) != 0 && errno != ENOENT && !entry->to)
+        if (RemoveFileNamed(entry->from) != 0 && errno != ENOENT && !entry->to)
             undone = false;
         else
             errno = saved;
@@ -122,8 +122,8 @@ void PendingFiles::UndoAll() noexcept
         if (entry->done.exchange(true))
             continue;
         if (entry->to)
-            static_cast<void>(::rename(entry->from, entry->to));
-        ::unlink(entry->from);
+            static_cast<void>(RenameReplacing(entry->from, entry->to));
+        RemoveFileNamed(entry->from);
     }
     g_walkers.fetch_sub(1);
 }

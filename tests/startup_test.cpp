@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -150,15 +151,18 @@ private:
 };
 
 // Runs quorvel-demo with the environment of the test less every variable that names a display or
-// a Qt platform, and `settings` ("NAME=value") added. Its standard error goes to a file of its own:
-// other runs of this test may share the machine.
+// a Qt platform, and `settings` ("NAME=value") in place of the variables they name. Its standard error goes to a file
+// of its own: other runs of this test may share the machine.
 Outcome RunDemo(const std::vector<std::string>& settings)
 {
+    std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    for (const std::string& setting : settings)
+        names.push_back(setting.substr(0, setting.find('=')));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
-        if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=")
-            && !text.starts_with("QT_QPA_PLATFORM="))
+        if (std::none_of(
+                names.begin(), names.end(), [&](const std::string& name) { return text.starts_with(name + "="); }))
             environment.emplace_back(text);
     }
     environment.insert(environment.end(), settings.begin(), settings.end());
@@ -225,6 +229,60 @@ TEST(Startup, DemoWithoutDisplaySaysSoAndFails)
     }
 }
 
+// A folder of its own, removed with the object: the PATH of one run of the demo.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-startup-path-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        m_path = pattern;
+    }
+    ~ProgramFolder() { std::filesystem::remove_all(m_path); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    void Add(const std::string& name, std::filesystem::perms permissions) const
+    {
+        std::ofstream(m_path / name) << "#!/bin/sh\nexit 0\n";
+        std::filesystem::permissions(m_path / name, permissions);
+    }
+    std::string Path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Whether the advice says how to get xvfb-run depends on whether the shell would find it.
+TEST(Startup, AdviceSaysHowToGetXvfbRunWhenItIsMissing)
+{
+    using std::filesystem::perms;
+    struct Case {
+        const char* situation;
+        const char* program;  // the file put in the PATH folder, or none
+        perms permissions;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"xvfb-run installed", "xvfb-run", perms::owner_all, true},
+        {"no xvfb-run", nullptr, perms::none, false},
+        {"xvfb-run not executable", "xvfb-run", perms::owner_read | perms::owner_write, false},
+        {"another program only", "xvfb", perms::owner_all, false},
+    };
+    const std::string install = std::string("(xvfb-run is not installed; to get it: ") + (geteuid() == 0 ? "" : "sudo ")
+        + "apt-get install xvfb)\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        const ProgramFolder folder;
+        if (c.program != nullptr)
+            folder.Add(c.program, c.permissions);
+        const Outcome outcome = RunDemo({"PATH=" + folder.Path()});
+        EXPECT_EQ(outcome.exitStatus, 1);
+        EXPECT_EQ(outcome.errors.find(install) == std::string::npos, c.installed) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("xvfb-run " + std::string(QUORVEL_DEMO_PROGRAM) + "\n"), std::string::npos);
+    }
+}
+
 // The advice's commands, for the ways the demo is started.
 TEST(Startup, AdviceNamesTheProgramsAsStarted)
 {
@@ -248,6 +306,29 @@ TEST(Startup, AdviceNamesTheProgramsAsStarted)
         const std::string advice = NoDisplayAdvice(c.program);
         EXPECT_NE(advice.find(c.demo), std::string::npos) << advice;
         EXPECT_NE(advice.find(c.pageTool), std::string::npos) << advice;
+        EXPECT_EQ(advice.find("not installed"), std::string::npos) << advice;
+    }
+}
+
+// Without xvfb-run, the line that needs it is followed by the command that installs it.
+TEST(Startup, AdviceGivesTheCommandThatInstallsXvfbRun)
+{
+    struct Case {
+        const char* install;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sudo apt-get install xvfb",
+            "  run it on a virtual display:    xvfb-run quorvel-demo\n"
+            "    (xvfb-run is not installed; to get it: sudo apt-get install xvfb)\n"
+            "  run it with no display at all:  QT_QPA_PLATFORM=offscreen quorvel-demo"},
+        {"apt-get install xvfb",
+            "xvfb-run quorvel-demo\n    (xvfb-run is not installed; to get it: apt-get install xvfb)\n  run it with"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.install);
+        const std::string advice = NoDisplayAdvice("quorvel-demo", c.install);
+        EXPECT_NE(advice.find(c.expected), std::string::npos) << advice;
     }
 }
 
