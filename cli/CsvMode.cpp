@@ -5,6 +5,7 @@
 #include "CsvTable.h"
 #include "DelimiterSearch.h"
 #include "Diagnostics.h"
+#include "EncodingGuess.h"
 #include "ExitStatus.h"
 #include "HtmlEscape.h"
 #include "InputDecoder.h"
@@ -181,8 +182,9 @@ std::string HexBytes(std::string_view bytes)
     return text;
 }
 
-// What is wrong at the fault, which lies at `where` ("in.csv line 3, column 7").
-std::string FaultText(const InputDecoder& decoder, const std::string& where)
+// What is wrong at the fault, which lies at `where` ("in.csv line 3, column 7"); `likely` is the
+// encoding the input is most likely in, when it was read as UTF-8 only by default.
+std::string FaultText(const InputDecoder& decoder, const std::string& where, const std::string& likely)
 {
     const InputDecoder::Fault& fault = *decoder.GetFault();
     if (fault.bytes.empty())
@@ -192,7 +194,7 @@ std::string FaultText(const InputDecoder& decoder, const std::string& where)
     if (fault.cutShort)
         text += " (the input ends inside a character)";
     if (decoder.IsUtf8ByDefault())
-        text += "; for a file in another encoding, give it, e.g. --encoding windows-1252";
+        text += "; for a file in another encoding, give it: most likely --encoding " + likely;
     return text;
 }
 
@@ -253,6 +255,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     std::string firstRecords;
     InputDecoder decoder(options.encoding.value_or(""));
     ColumnCount column;
+    std::string likely;  // the encoding a fault suggests
 
     // A record that is still open after a chunk carries that chunk's bytes into the next.
     bool carriedSpecial = false;
@@ -295,6 +298,8 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
         const std::string_view bytes(buffer.get(), carried + static_cast<std::size_t>(got));
         std::string_view decoded = decoder.Decode(bytes, atEnd);
         const bool ended = atEnd || decoder.GetFault();
+        if (decoder.GetFault() && decoder.IsUtf8ByDefault())
+            likely = LikelyEncoding(bytes);
         column.Advance(decoded);
         if (!reader)
             decoded = leading.Feed(decoded, ended);
@@ -334,7 +339,8 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             + " bytes); nothing was written");
     if (complete && decoder.GetFault())
         return bad(FaultText(decoder,
-            messageName + " line " + std::to_string(reader->GetLine()) + ", column " + std::to_string(column.Next())));
+            messageName + " line " + std::to_string(reader->GetLine()) + ", column " + std::to_string(column.Next()),
+            likely));
     if (complete && !reader->Finish() && reader->GetUnclosedQuoteLine() != 0)
         return bad(messageName + " line " + std::to_string(reader->GetUnclosedQuoteLine())
             + ": a quoted field is not closed by the end of the input");
@@ -492,6 +498,7 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 text(options.caption.value_or(inputName)), text(options.banner.value_or("")), attribute(link),
                 text(options.linkText.value_or(link)), attribute(options.background), attribute(options.textColor)},
             clock(), options.rowsPerPage, expectedRows);
+        pages.SetStyle(options.style);
         // Reading, decoding and escaping run on a thread of their own, and the pages are written
         // on this one, so that on two cores the CSV costs little more than writing its page.
         // Where no thread can be started (a limit of processes), this one reads too.

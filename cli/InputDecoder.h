@@ -11,8 +11,9 @@
 
 /// Turns the bytes of an input into UTF-8 text, chunk by chunk. The whole input has one
 /// encoding: the one that a byte-order mark at its start says (UTF-8, UTF-16LE or UTF-16BE; the
-/// mark itself is dropped), else the one named, else UTF-8. UTF-8 is checked, not copied: the
-/// text is then a view into the bytes given. Every other encoding is converted by `TextConverter`.
+/// mark itself is dropped), else the one named, else UTF-16 when its start has zero bytes on one
+/// side of the units only, in at least every second unit (UTF-16 without a mark), else UTF-8. UTF-8 is checked, not
+/// copied: the text is then a view into the bytes given. Every other encoding is converted by `TextConverter`.
 ///
 ///     InputDecoder decoder("");  // UTF-8 unless a byte-order mark says otherwise
 ///     const std::string_view text = decoder.Decode(bytes, atEnd);
