@@ -3,6 +3,7 @@
 
 #include "COleDateTime.h"
 #include "CString.h"
+#include "PageStyle.h"
 #include "TableRows.h"
 
 #include <cstdint>
@@ -53,6 +54,11 @@ public:
     ~PageSet();
     PageSet(const PageSet&) = delete;
     PageSet& operator=(const PageSet&) = delete;
+
+    /// The make of every page (default classic); set before the header row. Modern pages link to
+    /// each other with rel="prev" and rel="next".
+    void SetStyle(PageStyle style) { m_style = style; }
+    [[nodiscard]] PageStyle GetStyle() const { return m_style; }
 
     /// Whether a cell text in angle brackets becomes a mail link, on every page (default yes).
     void SetMailLinks(bool enabled) override { m_mailLinks = enabled; }
@@ -105,6 +111,7 @@ private:
     std::uint64_t m_totalRows;
     std::uint64_t m_pageCount;
     bool m_mailLinks = true;
+    PageStyle m_style = PageStyle::Classic;
 
     int m_columns = 0;
     std::vector<std::string> m_titles;  // for the header row of every later page

@@ -185,7 +185,8 @@ std::string GeneratorPage(const PageTexts& texts, const std::vector<std::string>
 std::string LargePageHint(const std::string& page, int rows)
 {
     return "quorvel-page: " + page + " has " + std::to_string(rows)
-        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once\n";
+        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once, "
+          "and --style modern makes one page that opens at once\n";
 }
 
 // Every href of `page`, in order.
@@ -1131,6 +1132,8 @@ TEST_F(QuorvelPage, LargeSinglePageGetsAHint)
         {{"--csv", "in.csv", "--output", "page.html"}, LargePageHint("\"page.html\"", 50001)},
         {{"--rows", "50001", "--rows-per-page", "50001", "--output", "page.html"}, ""},
         {{"--csv", "in.csv", "--rows-per-page", "60000", "--output", "page.html"}, ""},
+        {{"--rows", "50001", "--style", "modern", "--output", "page.html"}, ""},
+        {{"--csv", "in.csv", "--style", "modern", "--output", "page.html"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Join(c.args));
@@ -1138,6 +1141,55 @@ TEST_F(QuorvelPage, LargeSinglePageGetsAHint)
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, c.message);
         const std::string page = c.args.back() == "-" ? outcome.out : Read("page.html");
-        EXPECT_TRUE(page.ends_with("</html>"));
+        EXPECT_TRUE(page.ends_with("</html>") || page.ends_with("</html>\n"));
     }
+}
+
+TEST_F(QuorvelPage, StyleMakesTheModernPageInBothModes)
+{
+    WriteFile(File("in.csv"), "Name,Note\nZo\xC3\xAB,<b>&</b>\n<a@b.example>,2\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> holds;
+    } cases[] = {
+        {"demo", {"--style", "modern", "--rows", "2", "--columns", "1", "--scroll-text"}, 0,
+            {"<!DOCTYPE html>\n", "<td dir=\"auto\">Row 2</td>", "quorvel-banner-text",
+                "<a href=\"https://example.org/\">Link to a cewl site</a>"}},
+        {"csv", {"--style", "modern", "--csv", "in.csv", "--link", "https://x.example/"}, 0,
+            {"<td dir=\"auto\">Zo\xC3\xAB</td>", "<td dir=\"auto\">&lt;b&gt;&amp;&lt;/b&gt;</td>",
+                "<a href=\"mailto:a@b.example\">a@b.example</a>", "<p><a href=\"https://x.example/\">"}},
+        // Markup may name any scheme; the modern page writes such a link as its text.
+        {"csv as markup", {"--style", "modern", "--csv", "in.csv", "--html", "--link", "javascript:alert(1)"}, 0,
+            {"<td dir=\"auto\"><b>&</b></td>", "<p>javascript:alert(1)</p>"}},
+        {"classic by name", {"--style", "classic", "--rows", "1"}, 0, {"<!DOCTYPE html PUBLIC"}},
+        {"unknown style", {"--style", "fancy"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--output", "page.html"});
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.status != 0) {
+            EXPECT_NE(outcome.err.find("--style"), std::string::npos) << outcome.err;
+            continue;
+        }
+        const std::string page = Read("page.html");
+        for (const std::string& text : c.holds)
+            EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(QuorvelPage, ModernPagesOfASetLinkAsPreviousAndNext)
+{
+    const Outcome outcome = Run({"--style", "modern", "--rows", "5", "--rows-per-page", "2", "--output", "page.html"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string middle = Read("page-2.html");
+    EXPECT_NE(middle.find("<small>page 2 of 3 | <a rel=\"prev\" href=\"page.html\">previous page</a> | "
+                          "<a rel=\"next\" href=\"page-3.html\">next page</a></small>"),
+        std::string::npos);
+    EXPECT_EQ(Count(middle, "<td dir=\"auto\">"), 10u);
+    EXPECT_NE(Read("page-3.html").find("<a href=\"https://example.org/\">"), std::string::npos);
 }

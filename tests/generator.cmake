@@ -3,6 +3,7 @@ quorvel_add_test(datetime_test datetime_test.cpp)
 quorvel_add_test(generator_test generator_test.cpp PageFixture.h)
 quorvel_add_test(html_escape_test html_escape_test.cpp)
 quorvel_add_test(writer_test writer_test.cpp PageFixture.h)
+quorvel_add_test(modern_page_test modern_page_test.cpp PageFixture.h)
 quorvel_add_test(file_write_test file_write_test.cpp)
 
 # A format that does not match its arguments, or is not a constant, must not build.
