@@ -1,10 +1,13 @@
 // quorvel-page from the outside: the built program run in a fresh folder, its files, output,
 // messages and exit status checked against the generator driven in-process.
+#include "ChildProcess.h"
 #include "PageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +72,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return result;
 }
 
+std::string Join(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args)
+        text += "[" + arg + "]";
+    return text;
+}
+
 // Runs quorvel-page in a folder of its own, with files for its standard streams, or with
 // standard error on a pseudo-terminal.
 class QuorvelPage : public testing::Test {
@@ -102,16 +114,30 @@ protected:
             _exit(127);
         }
         Outcome outcome;
+        const std::string what = "quorvel-page " + Join({args.begin() + 1, args.end()});
         if (terminal) {
             close(slave);
+            // Read until EIO, once the child is gone; a child that hangs is left to the bounded wait.
+            const auto deadline = std::chrono::steady_clock::now() + kChildBound;
             char buffer[4096];
-            ssize_t got;
-            while ((got = read(master, buffer, sizeof buffer)) > 0)  // EIO once the child is gone
-                outcome.err.append(buffer, static_cast<std::size_t>(got));
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd ready{master, POLLIN, 0};
+                const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+                if (polled == 0)
+                    break;
+                if (polled < 0)
+                    continue;  // a signal
+                const ssize_t got = read(master, buffer, sizeof buffer);
+                if (got <= 0 && !(got < 0 && errno == EINTR))
+                    break;
+                if (got > 0)
+                    outcome.err.append(buffer, static_cast<std::size_t>(got));
+            }
             close(master);
         }
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = WaitForChild(child, what);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
         outcome.out = ReadFile(out);
         if (!terminal)
@@ -205,14 +231,6 @@ std::size_t Count(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-std::string Join(const std::vector<std::string>& args)
-{
-    std::string text;
-    for (const std::string& arg : args)
-        text += "[" + arg + "]";
-    return text;
 }
 
 }  // namespace

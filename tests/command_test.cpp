@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "CreatePageCommand.h"
 #include "PageFixture.h"
 #include "PendingFileSignals.h"
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -472,8 +474,9 @@ TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
             }
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // Bounded: a handler that raised its signal again without letting it end the program
+        // would hold the child forever.
+        const int status = WaitForChild(pid, std::string("the child given ") + c.name, std::chrono::seconds(5));
         if (c.ignoredBefore) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         } else {
