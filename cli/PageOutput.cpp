@@ -19,11 +19,13 @@ std::string Quoted(std::string_view text)
 
 void HintAtLargePage(const PageSet& pages, const std::string& output)
 {
-    if (pages.IsPaged() || pages.GetDataRows() <= kRowsABrowserOpensQuickly)
+    // A modern page shows a window of its rows and opens at once whatever its size.
+    if (pages.IsPaged() || pages.GetStyle() == PageStyle::Modern || pages.GetDataRows() <= kRowsABrowserOpensQuickly)
         return;
     const std::string page = output == "-" ? std::string("The page") : Quoted(output);
     Report(page + " has " + std::to_string(pages.GetDataRows())
-        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once");
+        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at "
+          "once, and --style modern makes one page that opens at once");
 }
 
 }  // namespace
@@ -33,13 +35,25 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
     const std::string& output = pages.GetOutput();
     const bool committed = pages.Commit();
     progress.Clear();
+    if (!committed && pages.IsWrittenButNotFlushed()) {
+        Report(Quoted(pages.GetFailedName()) + " was written, but the folder could not be flushed: "
+            + pages.GetError().message() + "; after a power loss the old page may come back");
+        return kExitWriteFailed;
+    }
     if (!committed) {
         Report("Could not write " + Quoted(pages.GetFailedName()) + ": " + pages.GetError().message());
         return kExitWriteFailed;
     }
+    if (!pages.GetUnflushedFolder().empty()) {
+        Report("The pages were written, but the folder " + Quoted(pages.GetUnflushedFolder())
+            + " could not be flushed: " + pages.GetFlushError().message()
+            + "; after a power loss the old pages may come back");
+        return kExitWriteFailed;
+    }
     if (!pages.GetStalePageLeft().empty()) {
-        Report("The pages were written, but " + Quoted(pages.GetStalePageLeft())
-            + " of an older, longer set could not be removed: " + pages.GetStalePageError().message());
+        Report("The pages were written, but an old page kept aside as " + Quoted(pages.GetStalePageLeft())
+            + " could not be removed: " + pages.GetStalePageError().message()
+            + "; the next run into the set removes it");
         return kExitWriteFailed;
     }
     HintAtLargePage(pages, output);
@@ -48,7 +62,7 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
         if (const std::error_code error = ShellOpen(output)) {
             std::error_code ignored;
             Report("The page was written to " + Quoted(std::filesystem::absolute(output, ignored).string())
-                + " but could not be opened: " + error.message());
+                + " but could not be opened: " + ShellOpenFailureText(error));
             return kExitWriteFailed;
         }
     }

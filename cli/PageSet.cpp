@@ -50,7 +50,9 @@ bool PageSet::OpenPage(std::uint64_t number)
     CString link = m_texts.link;
     CString linkText = m_texts.linkText;
     if (IsPaged()) {
-        caption = CString(PagedCaption(m_texts.caption.View(), m_output, number, m_pageCount));
+        caption = CString(m_style == PageStyle::Modern
+                ? ModernPagedCaption(m_texts.caption.View(), m_output, number, m_pageCount)
+                : PagedCaption(m_texts.caption.View(), m_output, number, m_pageCount));
         if (number < m_pageCount) {
             link = CString(PageLink(m_output, number + 1));
             linkText = CString(NextPageLinkText(number + 1, m_pageCount));
@@ -60,6 +62,7 @@ bool PageSet::OpenPage(std::uint64_t number)
     auto page = std::make_unique<QuorvelWriter>(m_texts.title, m_texts.author, std::move(caption), m_texts.banner,
         std::move(link), std::move(linkText), m_texts.background, m_texts.textColor, [moment] { return moment; });
     page->SetMailLinks(m_mailLinks);
+    page->SetStyle(m_style);
     // The set holds the files itself and lets each writer go once its page is complete, so that
     // a set of any length keeps one writer's buffer.
     int fd = 1;
@@ -154,13 +157,17 @@ bool PageSet::Commit()
             return Fail(m_set->GetError(), m_set->GetFailedName());
         m_staleName = m_set->GetLeftName();
         m_staleError = m_set->GetLeftError();
+        m_flushFolder = m_set->GetUnflushedFolder();
+        m_flushError = m_set->GetFlushError();
         return true;
     }
     // Every page is complete; the first one, where readers enter the set, is put in place last.
     for (std::size_t number = m_files.size(); number >= 1; --number) {
         SafeFileWriter& file = *m_files[number - 1];
-        if (!file.Commit())
+        if (!file.Commit()) {
+            m_writtenButNotFlushed = file.IsCommitted();
             return Fail(file.GetError(), PageFileName(m_output, number));
+        }
     }
     if (IsPaged())
         RemoveStalePages();

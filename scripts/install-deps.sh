@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a task of this project needs, and only those missing.
-#   scripts/install-deps.sh [build|test|demo|peers|browser|tools|package|fresh]...
+#   scripts/install-deps.sh [build|test|demo|peers|browser|tools|package|windows-gui|fresh]...
 set -euo pipefail
 
 declare -A sets=(
-  [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev"
+  [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev libuchardet-dev"
   [test]="libgtest-dev libgmock-dev qt6-svg-dev python3 tzdata xvfb xauth desktop-file-utils appstream strace groff-base bash-completion"
   [demo]="xdg-utils"
   [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc sqlite3"
@@ -12,6 +12,7 @@ declare -A sets=(
   [tools]="clang libclang-rt-14-dev clang-format clang-tidy"
   [fresh]="debootstrap git util-linux"
   [package]="dpkg-dev file binutils lintian man-db groff-base bash-completion xvfb xauth x11-utils desktop-file-utils"
+  [windows-gui]="g++ g++-mingw-w64-x86-64-posix googletest wine64 wine nsis unzip xvfb xauth openbox xdotool"
 )
 
 wanted=()

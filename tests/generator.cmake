@@ -3,6 +3,7 @@ quorvel_add_test(datetime_test datetime_test.cpp)
 quorvel_add_test(generator_test generator_test.cpp PageFixture.h)
 quorvel_add_test(html_escape_test html_escape_test.cpp)
 quorvel_add_test(writer_test writer_test.cpp PageFixture.h)
+quorvel_add_test(modern_page_test modern_page_test.cpp PageFixture.h)
 quorvel_add_test(file_write_test file_write_test.cpp)
 
 # A format that does not match its arguments, or is not a constant, must not build.
@@ -11,7 +12,7 @@ foreach(case format_mismatch format_from_variable)
   target_link_libraries(compile_fail_${case} PRIVATE Quorvel::Quorvel)
   add_test(NAME CompileFail.${case}
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target compile_fail_${case})
-  set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE)
+  set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE TIMEOUT 300)
 endforeach()
 
 # The installed package works for a project outside this tree, built static and built shared.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # quorvel-page with each system call of its write path failing in turn, by strace's fault
 # injection: exit status 1, the cause named, the old file byte for byte (or, for a fault after the
-# new file replaced it, the new one), and nothing else left in the folder.
+# new file replaced it, the new one, and a message that says it was written), and nothing else left
+# in the folder.
 source "$(dirname "$0")/assert.sh"
 
 # The calls a write may make, by the names strace gives them; "?" lets a name be missing on an
@@ -25,9 +26,9 @@ need_strace() {
 # "NAME NUMBER AFTER" per line: the syscall, its number among the process's calls of that name
 # (what strace's when= counts), and whether the new page was already in place.
 trace_write() {
-    (cd "$fixtures" && strace -f -y -qq -e trace="$calls" "${extra[@]}" -o "$fixtures/trace" \
+    (cd "$fixtures" && bounded strace -f -y -qq -e trace="$calls" "${extra[@]}" -o "$fixtures/trace" \
         "$@" "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>/dev/null
-    awk -v folder="$work" -v scratch="${scratch:-//}" '
+    awk -v folder="$work" -v scratch="${scratch:-//}" -v in_place="${in_place:-0}" '
         / resumed>/ { next }
         {
             name = $2; sub(/\(.*/, "", name)
@@ -37,6 +38,8 @@ trace_write() {
             # The copy of an old content is let go once the new one is in place: its close is
             # past the write.
             if (name == "close" && index($0, scratch "/")) touches = 0
+            # So is the close of a file written in place once the page is on disk there.
+            if (name == "close" && in_place && index($0, folder "/page.html")) touches = 0
             if (touches) print name, number, after + 0
             if (touches && name ~ /^rename/ && $NF == "0") after = 1
         }' "$fixtures/trace"
@@ -71,15 +74,18 @@ inject_each() {
             when="$unnamed_open..$number+$((number - unnamed_open))"
         fi
         status=0
-        (cd "$fixtures" && strace -f -qq -o /dev/null "${faults[@]}" -e inject="$name:error=$errno:when=$when" \
+        (cd "$fixtures" && bounded strace -f -qq -o /dev/null "${faults[@]}" -e inject="$name:error=$errno:when=$when" \
             "$@" "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>"$fixtures/stderr" || status=$?
         stderr=$(<"$fixtures/stderr")
         expect_status 1
-        expect_stderr_has "Could not write"
         expect_stderr_has "$message"
         if ((after)); then
+            # The page is in place; only its folder's flush failed, and the message says so.
+            expect_stderr_has "\"$work/page.html\" was written, but the folder could not be flushed: $message"
+            expect_stderr_has "; after a power loss the old page may come back"
             expect_same page.html "$fixtures/new.html"
         else
+            expect_stderr_has "Could not write"
             expect_same page.html "$old"
         fi
         expect_folder "$work" page.html
@@ -116,11 +122,14 @@ ReplacingAFileWithNamedTemporary() {
     inject_each "$fixtures/old.html"
 }
 
-# A writable file in a folder that is not: written in place, with the old content kept in memory
-# or, when large, in a file under $TMPDIR.
+# A writable file in a folder that is not: written in place. The page is made complete in a file
+# under $TMPDIR first, then the old content is kept in memory or, when large, in another file
+# there, and the page is copied over the file in one pass, cut to its length and flushed; every
+# fault until then puts the old content back.
 WritingInPlace() {
     need_strace
-    required=('^ftruncate' '^fsync [0-9]+ 0$')
+    in_place=1
+    required=('^ftruncate' '^fsync [0-9]+ 0$' '^pwrite64' '^pread64')
     scratch=$fixtures/tmp
     mkdir "$scratch"
     give_away "$work" "$fixtures" "$scratch"
