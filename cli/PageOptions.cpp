@@ -106,9 +106,10 @@ constexpr const char* kDescription
       "application's own \"Create Html\" keeps the classic page.\n";
 
 constexpr const char* kFooter = "\n"
-                                "Colours: --background and --text-color colour the page's body. The caption\n"
-                                "and the cells keep the templates' colours: black caption text, cells on\n"
-                                "#ffffcc and #EEEEEE, so a dark background leaves the caption hard to read.\n"
+                                "Colours: --background and --text-color colour the page's body; the cells'\n"
+                                "text takes --text-color too. The caption keeps the templates' black text and\n"
+                                "the cells their light backgrounds (#ffffcc, #EEEEEE): a dark background hides\n"
+                                "the caption, and a light text colour is hard to read in the cells.\n"
                                 "\n"
                                 "Exit status: 0 when the page was written; 1 when it could not be written, or\n"
                                 "--open could not open it (no opener installed, or the opener failed); 2 for a\n"
