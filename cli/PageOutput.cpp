@@ -62,7 +62,7 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
         if (const std::error_code error = ShellOpen(output)) {
             std::error_code ignored;
             Report("The page was written to " + Quoted(std::filesystem::absolute(output, ignored).string())
-                + " but could not be opened: " + error.message());
+                + " but could not be opened: " + ShellOpenFailureText(error));
             return kExitWriteFailed;
         }
     }
