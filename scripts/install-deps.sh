@@ -8,7 +8,7 @@ declare -A sets=(
   [test]="libgtest-dev libgmock-dev qt6-svg-dev python3 tzdata xvfb xauth desktop-file-utils appstream strace groff-base bash-completion"
   [demo]="xdg-utils"
   [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc sqlite3"
-  [browser]="chromium nodejs npm"
+  [browser]="chromium nodejs npm default-jre-headless"
   [tools]="clang libclang-rt-14-dev clang-format clang-tidy"
   [package]="dpkg-dev file binutils lintian man-db groff-base bash-completion xvfb xauth x11-utils desktop-file-utils"
 )
