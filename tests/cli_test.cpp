@@ -1,10 +1,13 @@
 // quorvel-page from the outside: the built program run in a fresh folder, its files, output,
 // messages and exit status checked against the generator driven in-process.
+#include "ChildProcess.h"
 #include "PageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,13 +48,15 @@ struct Outcome {
 };
 
 // The environment of the test, with the variables that steer quorvel-page taken out and
-// `settings` ("NAME=value") put in.
+// `settings` ("NAME=value") put in, in place of any of the same name.
 std::vector<std::string> Environment(const std::vector<std::string>& settings)
 {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
-        if (!text.starts_with("SOURCE_DATE_EPOCH=") && !text.starts_with("QUORVEL_OPENER="))
+        const bool replaced = std::any_of(settings.begin(), settings.end(),
+            [&](const std::string& setting) { return text.starts_with(setting.substr(0, setting.find('=') + 1)); });
+        if (!text.starts_with("SOURCE_DATE_EPOCH=") && !text.starts_with("QUORVEL_OPENER=") && !replaced)
             result.emplace_back(text);
     }
     result.insert(result.end(), settings.begin(), settings.end());
@@ -64,6 +70,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
         result.push_back(text.data());
     result.push_back(nullptr);
     return result;
+}
+
+std::string Join(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args)
+        text += "[" + arg + "]";
+    return text;
 }
 
 // Runs quorvel-page in a folder of its own, with files for its standard streams, or with
@@ -100,16 +114,30 @@ protected:
             _exit(127);
         }
         Outcome outcome;
+        const std::string what = "quorvel-page " + Join({args.begin() + 1, args.end()});
         if (terminal) {
             close(slave);
+            // Read until EIO, once the child is gone; a child that hangs is left to the bounded wait.
+            const auto deadline = std::chrono::steady_clock::now() + kChildBound;
             char buffer[4096];
-            ssize_t got;
-            while ((got = read(master, buffer, sizeof buffer)) > 0)  // EIO once the child is gone
-                outcome.err.append(buffer, static_cast<std::size_t>(got));
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd ready{master, POLLIN, 0};
+                const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+                if (polled == 0)
+                    break;
+                if (polled < 0)
+                    continue;  // a signal
+                const ssize_t got = read(master, buffer, sizeof buffer);
+                if (got <= 0 && !(got < 0 && errno == EINTR))
+                    break;
+                if (got > 0)
+                    outcome.err.append(buffer, static_cast<std::size_t>(got));
+            }
             close(master);
         }
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = WaitForChild(child, what);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
         outcome.out = ReadFile(out);
         if (!terminal)
@@ -203,14 +231,6 @@ std::size_t Count(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-std::string Join(const std::vector<std::string>& args)
-{
-    std::string text;
-    for (const std::string& arg : args)
-        text += "[" + arg + "]";
-    return text;
 }
 
 }  // namespace
@@ -898,26 +918,34 @@ TEST_F(QuorvelPage, CsvWriteFailureIsStatusOne)
 TEST_F(QuorvelPage, OpenHandsTheWrittenPageToTheOpener)
 {
     WriteFile(File("in.csv"), "a\n1\n");
+    fs::create_directory(File("empty"));
+    const std::string noOpener = "PATH=" + File("empty").string();
     struct Case {
         std::vector<std::string> args;
-        const char* opener;
+        std::string setting;
         int status;
         std::string message;
     } cases[] = {
-        {{"--open", "--output", "demo.html"}, "/bin/true", 0, ""},
-        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "/bin/true", 0, ""},
-        {{"--open", "--output", "demo.html"}, "/nonexistent/opener", 1,
+        {{"--open", "--output", "demo.html"}, "QUORVEL_OPENER=/bin/true", 0, ""},
+        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "QUORVEL_OPENER=/bin/true", 0, ""},
+        {{"--open", "--output", "demo.html"}, "QUORVEL_OPENER=/nonexistent/opener", 1,
             "quorvel-page: The page was written to \"" + File("demo.html").string()
-                + "\" but could not be opened: No such file or directory\n"},
-        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "/nonexistent/opener", 1,
+                + "\" but could not be opened: the opener \"/nonexistent/opener\" that QUORVEL_OPENER names was not "
+                  "found; open the file in your browser\n"},
+        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "QUORVEL_OPENER=/bin/false", 1,
             "quorvel-page: The page was written to \"" + File("csv.html").string()
-                + "\" but could not be opened: No such file or directory\n"},
+                + "\" but could not be opened: the opener \"/bin/false\" that QUORVEL_OPENER names failed with status "
+                  "1; open the file in your browser\n"},
+        {{"--open", "--output", "demo.html"}, noOpener, 1,
+            "quorvel-page: The page was written to \"" + File("demo.html").string()
+                + "\" but could not be opened: xdg-open is not installed: install xdg-utils, or open the file in your "
+                  "browser\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Join(c.args) + c.opener);
+        SCOPED_TRACE(Join(c.args) + c.setting);
         fs::remove(File("demo.html"));
         fs::remove(File("csv.html"));
-        const Outcome outcome = Run(c.args, "", {kEpochSetting, std::string("QUORVEL_OPENER=") + c.opener});
+        const Outcome outcome = Run(c.args, "", {kEpochSetting, c.setting});
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.err, c.message);
         EXPECT_TRUE(fs::exists(File(c.args.back())));

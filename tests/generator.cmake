@@ -12,7 +12,7 @@ foreach(case format_mismatch format_from_variable)
   target_link_libraries(compile_fail_${case} PRIVATE Quorvel::Quorvel)
   add_test(NAME CompileFail.${case}
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target compile_fail_${case})
-  set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE)
+  set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE TIMEOUT 300)
 endforeach()
 
 # The installed package works for a project outside this tree, built static and built shared.
