@@ -44,6 +44,12 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
         Report("Could not write " + Quoted(pages.GetFailedName()) + ": " + pages.GetError().message());
         return kExitWriteFailed;
     }
+    if (!pages.GetUnflushedFolder().empty()) {
+        Report("The pages were written, but the folder " + Quoted(pages.GetUnflushedFolder())
+            + " could not be flushed: " + pages.GetFlushError().message()
+            + "; after a power loss the old pages may come back");
+        return kExitWriteFailed;
+    }
     if (!pages.GetStalePageLeft().empty()) {
         Report("The pages were written, but an old page kept aside as " + Quoted(pages.GetStalePageLeft())
             + " could not be removed: " + pages.GetStalePageError().message()
@@ -56,7 +62,7 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
         if (const std::error_code error = ShellOpen(output)) {
             std::error_code ignored;
             Report("The page was written to " + Quoted(std::filesystem::absolute(output, ignored).string())
-                + " but could not be opened: " + error.message());
+                + " but could not be opened: " + ShellOpenFailureText(error));
             return kExitWriteFailed;
         }
     }

@@ -157,6 +157,8 @@ bool PageSet::Commit()
             return Fail(m_set->GetError(), m_set->GetFailedName());
         m_staleName = m_set->GetLeftName();
         m_staleError = m_set->GetLeftError();
+        m_flushFolder = m_set->GetUnflushedFolder();
+        m_flushError = m_set->GetFlushError();
         return true;
     }
     // Every page is complete; the first one, where readers enter the set, is put in place last.

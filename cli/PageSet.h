@@ -90,6 +90,9 @@ public:
     /// and why; empty when none was left.
     [[nodiscard]] const std::string& GetStalePageLeft() const { return m_staleName; }
     [[nodiscard]] std::error_code GetStalePageError() const { return m_staleError; }
+    /// A folder of a committed set that could not be flushed, and why; empty when none.
+    [[nodiscard]] const std::string& GetUnflushedFolder() const { return m_flushFolder; }
+    [[nodiscard]] std::error_code GetFlushError() const { return m_flushError; }
     /// True once a paged set was given more rows than it was made for, which it refused.
     [[nodiscard]] bool HasMoreRowsThanCounted() const { return m_overflowed; }
     /// True when `Commit` failed only at the flush of the folder: the page is in place, but a
@@ -130,4 +133,6 @@ private:
     std::string m_failedName;
     std::string m_staleName;
     std::error_code m_staleError;
+    std::string m_flushFolder;
+    std::error_code m_flushError;
 };

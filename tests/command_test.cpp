@@ -3,6 +3,7 @@
 #include "PageFixture.h"
 #include "PendingFileSignals.h"
 #include "SafeFileWriter.h"
+#include "ShellOpen.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -334,9 +335,10 @@ TEST_F(Command, WriteFailureIsToldAndNotOpened)
         host.calls.clear();
         host.chosenName = c.name;
         EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::WriteFailed);
-        const std::vector<std::string> expected = {"RunSaveAs", "IsScrollTextChecked",
-            std::string("WritePage ") + c.name,
-            std::string("ShowMessage Could not write \"") + c.name + "\": " + std::make_error_code(c.reason).message()};
+        const std::vector<std::string> expected
+            = {"RunSaveAs", "IsScrollTextChecked", std::string("WritePage ") + c.name,
+                "ShowMessage Could not write \"" + (std::filesystem::canonical(chosen.Path()) / c.name).string()
+                    + "\": " + std::make_error_code(c.reason).message()};
         EXPECT_EQ(host.calls, expected);
     }
 }
@@ -347,8 +349,8 @@ TEST_F(Command, ShellFailureSaysWhereThePageIs)
     EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::OpenFailed);
     const std::string where = (std::filesystem::canonical(chosen.Path()) / "TestTableFile.html").string();
     std::vector<std::string> expected = kWrittenAndOpened;
-    expected.push_back(
-        "ShowMessage The page was written to \"" + where + "\" but could not be opened: " + host.shellError.message());
+    expected.push_back("ShowMessage The page was written to \"" + where
+        + "\" but could not be opened: " + ShellOpenFailureText(host.shellError));
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(Written(), DemoPage(5, 20, false));
 }
@@ -356,26 +358,34 @@ TEST_F(Command, ShellFailureSaysWhereThePageIs)
 TEST_F(Command, PageTooLargeForMemoryIsRefusedAndTheNextRunWorks)
 {
     struct Case {
+        const char* columns;
         const char* rows;
+        bool banner;
         std::uint64_t memory;
         const char* size;
+        const char* command;  // the one the message suggests
     } cases[] = {
-        {"20", 0, "8.3 kB"},
-        {"20", DemoPageSize(5, 20, false) - 1, "8.3 kB"},
-        {"5000000", 1'000'000'000, "1.9 GB"},
-        {"2147483647", 1'000'000'000, "849.1 GB"},
+        {"5", "20", false, 0, "8.3 kB", "quorvel-page --rows 20 --rows-per-page 10000"},
+        {"5", "20", false, DemoPageSize(5, 20, false) - 1, "8.3 kB", "quorvel-page --rows 20 --rows-per-page 10000"},
+        {"5", "5000000", false, 1'000'000'000, "1.9 GB", "quorvel-page --rows 5000000 --rows-per-page 10000"},
+        {"2", "2147483647", true, 1'000'000'000, "356.4 GB",
+            "quorvel-page --columns 2 --rows 2147483647 --scroll-text --rows-per-page 10000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.memory << " bytes free");
         host.calls.clear();
         host.memory = c.memory;
-        EXPECT_EQ(RunCreatePage("5", c.rows, host), CreatePageOutcome::TooLarge);
+        host.scrollText = c.banner;
+        EXPECT_EQ(RunCreatePage(c.columns, c.rows, host), CreatePageOutcome::TooLarge);
         const std::vector<std::string> expected = {"RunSaveAs", "IsScrollTextChecked",
-            std::string("ShowMessage The page is too large for this machine: it needs ") + c.size + " of memory."};
+            std::string("ShowMessage The page is too large for this machine: it needs ") + c.size
+                + " of memory. Ask for fewer rows, or make it with \"" + c.command
+                + "\", which writes it as pages of 10000 rows in little memory."};
         EXPECT_EQ(host.calls, expected);
         EXPECT_TRUE(NothingWritten());
     }
     host.calls.clear();
+    host.scrollText = false;
     host.memory = DemoPageSize(5, 20, false);
     EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::Opened);
     EXPECT_EQ(host.calls, kWrittenAndOpened);
@@ -386,7 +396,9 @@ TEST_F(Command, AllocationFailureWhileBuildingIsToldAndWritesNothing)
     host.clockRunsOutOfMemory = true;
     EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::TooLarge);
     const std::vector<std::string> expected = {"RunSaveAs", "IsScrollTextChecked",
-        "ShowMessage The page is too large for this machine: it needs 8.3 kB of memory."};
+        "ShowMessage The page is too large for this machine: it needs 8.3 kB of memory. Ask for fewer rows, or make it "
+        "with \"quorvel-page --rows 20 --rows-per-page 10000\", which writes it as pages of 10000 rows in little "
+        "memory."};
     EXPECT_EQ(host.calls, expected);
     EXPECT_TRUE(NothingWritten());
 }
