@@ -5,6 +5,8 @@
 #include "SafeFileWriter.h"
 #include "ShellOpen.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -486,4 +489,61 @@ TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
         const auto entries = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
         EXPECT_EQ(entries, 1) << "a hidden file was left beside page.html";
     }
+}
+
+// A file written in place (its folder takes no new file) is copied over at the commit; a signal
+// that another thread takes meanwhile stops the copy and puts the old content back before the
+// program ends by it. The copying thread blocks the signal, so that it goes to the other one.
+TEST(PendingFileSignals, SignalOnAnotherThreadDuringAnInPlaceCopyPutsTheOldContentBack)
+{
+    TempFolder folder;
+    const std::filesystem::path pages = folder / "pages";
+    const std::filesystem::path scratch = folder / "scratch";
+    std::filesystem::create_directories(pages);
+    std::filesystem::create_directories(scratch);
+    const std::filesystem::path target = pages / "page.html";
+    WriteFile(target, "old");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            // Root writes into any folder: the folder binds only another user.
+            for (const auto& path : {folder.Path(), pages, scratch, target})
+                if (chown(path.c_str(), 65534, 65534) != 0)
+                    _exit(98);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(99);
+        }
+        if (chmod(pages.c_str(), 0555) != 0 || setenv("TMPDIR", scratch.c_str(), 1) != 0)
+            _exit(97);
+        RemovePendingFilesOnSignals();
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
+        std::thread([&] {
+            pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+            const int fd = open(target.c_str(), O_RDONLY);
+            char first = 'o';
+            while (pread(fd, &first, 1, 0) == 1 && first == 'o') { }
+            kill(getpid(), SIGTERM);
+            for (;;)
+                pause();
+        }).detach();
+        SafeFileWriter file(target.string());
+        const std::string chunk(std::size_t{1} << 20, 'n');
+        for (int i = 0; i < 128; ++i)
+            if (!file.Write(chunk))
+                _exit(2);
+        if (!file.Commit())
+            _exit(3);
+        _exit(4);  // the copy and its flush ended before the signal came
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    chmod(pages.c_str(), 0755);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "the copy of 128 MiB was over before the other thread saw it begin";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
 }
