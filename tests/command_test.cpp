@@ -3,8 +3,11 @@
 #include "PendingFileSignals.h"
 #include "SafeFileWriter.h"
 
+// Windows: the signal test is skipped below, by name and with the reason.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <csignal>
@@ -332,9 +335,12 @@ TEST_F(Command, WriteFailureIsToldAndNotOpened)
         host.calls.clear();
         host.chosenName = c.name;
         EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::WriteFailed);
-        const std::vector<std::string> expected = {"RunSaveAs", "IsScrollTextChecked",
-            std::string("WritePage ") + c.name,
-            std::string("ShowMessage Could not write \"") + c.name + "\": " + std::make_error_code(c.reason).message()};
+        // The reason in the system's own words, which differ between systems.
+        const std::error_code reason = SafeFileWriter(c.name).GetError();
+        EXPECT_TRUE(reason == c.reason) << reason.message();
+        const std::vector<std::string> expected
+            = {"RunSaveAs", "IsScrollTextChecked", std::string("WritePage ") + c.name,
+                std::string("ShowMessage Could not write \"") + c.name + "\": " + reason.message()};
         EXPECT_EQ(host.calls, expected);
     }
 }
@@ -432,6 +438,10 @@ TEST(DemoPageSize, HoldsForTheLargestRowCount)
 // program by that same signal; a signal ignored before stays ignored.
 TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no signals to raise at a process: Ctrl+C reaches a console program as a "
+                    "console control event, which this test cannot send";
+#else
     struct Case {
         const char* name;
         int signal;
@@ -471,4 +481,5 @@ TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
         const auto entries = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
         EXPECT_EQ(entries, 1) << "a hidden file was left beside page.html";
     }
+#endif
 }
