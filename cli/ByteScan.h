@@ -84,7 +84,7 @@ template <unsigned char... Bytes> bool ContainsAny(const char* at, std::size_t s
     return any(word);
 }
 
-/// True when the `size` bytes at `at` hold one that HTML escaping of a cell may change: & < > ",
+/// True when the `size` bytes at `at` hold one that HTML escaping of a cell may change: & < > " #,
 /// DEL, a control other than TAB, LF and CR, or a byte above ASCII. A CSV input without one needs
 /// no look at its cells; the line breaks between its records do not count.
 inline bool MayNeedHtmlEscape(const char* at, std::size_t size)
@@ -99,8 +99,10 @@ inline bool MayNeedHtmlEscape(const char* at, std::size_t size)
         const __m128i lineBreakOrTab
             = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, splat('\t')), _mm_cmpeq_epi8(v, splat('\n'))),
                 _mm_cmpeq_epi8(v, splat('\r')));
-        const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, splat('&')), _mm_cmpeq_epi8(v, splat('<'))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, splat('>')), _mm_cmpeq_epi8(v, splat('"'))));
+        const __m128i markup
+            = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, splat('&')), _mm_cmpeq_epi8(v, splat('<'))),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, splat('>')), _mm_cmpeq_epi8(v, splat('"')))),
+                _mm_cmpeq_epi8(v, splat('#')));
         const __m128i hit = _mm_or_si128(
             _mm_andnot_si128(lineBreakOrTab, belowSpace), _mm_or_si128(markup, _mm_cmpeq_epi8(v, splat('\x7F'))));
         if (_mm_movemask_epi8(hit) != 0)
@@ -110,7 +112,7 @@ inline bool MayNeedHtmlEscape(const char* at, std::size_t size)
     for (; i < size; ++i) {
         const auto c = static_cast<unsigned char>(at[i]);
         if ((c < ' ' && c != '\t' && c != '\n' && c != '\r') || c >= 0x7F || c == '&' || c == '<' || c == '>'
-            || c == '"')
+            || c == '"' || c == '#')
             return true;
     }
     return false;

@@ -5,9 +5,12 @@
 #include "CsvTable.h"
 #include "DelimiterSearch.h"
 #include "Diagnostics.h"
+#include "EncodingGuess.h"
 #include "ExitStatus.h"
 #include "HtmlEscape.h"
 #include "InputDecoder.h"
+#include "InputIsOutput.h"
+#include "LeadingLines.h"
 #include "PageOutput.h"
 #include "PageSet.h"
 #include "ProgressLine.h"
@@ -17,15 +20,18 @@
 #include "ToolFiles.h"
 #include "Utf8Path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -68,7 +74,12 @@ public:
             return;
         }
         struct stat info { };
-        if (fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (fstat(m_fd, &info) != 0) {
+            m_error = errno;
+            return;
+        }
+        m_status = info;
+        if (S_ISREG(info.st_mode)) {
             m_size = static_cast<std::uint64_t>(info.st_size);
             // Standard input may be a file that something before us has read a part of.
             m_start = lseek(m_fd, 0, SEEK_CUR);
@@ -86,6 +97,8 @@ public:
     Input& operator=(const Input&) = delete;
 
     [[nodiscard]] int GetError() const { return m_error; }
+    /// What fstat says of the input as it was opened.
+    [[nodiscard]] const struct stat& GetStatus() const { return m_status; }
     /// True for a regular file, which can be read again from where reading began.
     [[nodiscard]] bool IsRegularFile() const { return m_regular; }
     /// The size of a regular file; 0 for a pipe or terminal, whose size is not known.
@@ -129,6 +142,7 @@ private:
     int m_fd;
     bool m_owned;
     int m_error = 0;
+    struct stat m_status { };
     std::uint64_t m_size = 0;
     bool m_regular = false;
     off_t m_start = 0;
@@ -166,8 +180,9 @@ std::string HexBytes(std::string_view bytes)
     return text;
 }
 
-// What is wrong at the fault, which lies at `where` ("in.csv line 3, column 7").
-std::string FaultText(const InputDecoder& decoder, const std::string& where)
+// What is wrong at the fault, which lies at `where` ("in.csv line 3, column 7"); `likely` is the
+// encoding the input is most likely in, when it was read as UTF-8 only by default.
+std::string FaultText(const InputDecoder& decoder, const std::string& where, const std::string& likely)
 {
     const InputDecoder::Fault& fault = *decoder.GetFault();
     if (fault.bytes.empty())
@@ -177,7 +192,7 @@ std::string FaultText(const InputDecoder& decoder, const std::string& where)
     if (fault.cutShort)
         text += " (the input ends inside a character)";
     if (decoder.IsUtf8ByDefault())
-        text += "; for a file in another encoding, give it, e.g. --encoding windows-1252";
+        text += "; for a file in another encoding, give it: most likely --encoding " + likely;
     return text;
 }
 
@@ -196,46 +211,76 @@ void ShowProgress(
 struct Reading {
     int status = kExitSuccess;
     std::uint64_t bytesRead = 0;
+    std::string note;  ///< what standard error should say of a reading that went well
 };
 
-// Reads the whole input into `table`: decoded, split at the delimiter given or found, record by
-// record. Bad input is reported. A table whose rows stopped being taken (a write that failed)
-// ends the reading early with status 0, for the owner of the rows to report.
+std::string DelimiterName(char delimiter)
+{
+    return delimiter == '\t' ? std::string("tab") : "\"" + std::string(1, delimiter) + "\"";
+}
+
+// What to say of a table of one column that another delimiter would split alike.
+std::string OneColumnNote(const DelimiterSearch& search, char delimiter, const std::string& messageName)
+{
+    const char other = search.GetAlternative(delimiter);
+    if (other == '\0')
+        return {};
+    const std::size_t records = search.GetRecords();
+    return messageName + " was read as one column, split by " + DelimiterName(delimiter) + "; " + DelimiterName(other)
+        + " splits " + (records == 1 ? "its first record" : "each of its first " + std::to_string(records) + " records")
+        + " into " + std::to_string(search.GetFirstFields(other)) + " fields (--delimiter "
+        + (other == '\t' ? std::string("tab") : "'" + std::string(1, other) + "'") + ")";
+}
+
+// Reads the whole input into `table`: decoded, its leading lines taken off, split at the
+// delimiter given or found, record by record. Bad input is reported. A table whose rows stopped
+// being taken (a write that failed) ends the reading early with status 0, for the owner of the
+// rows to report.
 Reading ReadTable(Input& input, const PageOptions& options, const std::string& messageName, CsvTable& table,
     ProgressLine& progress, std::string_view doing)
 {
-    const CsvReader::Sink sink
-        = [&table](CsvReader::Record fields, std::uint64_t line) { return table.Add(fields, line); };
     std::optional<CsvReader> reader;
-    if (options.delimiter)
-        reader.emplace(sink, *options.delimiter);
-    // Without --delimiter, the text of the first record waits here until it tells the delimiter.
+    const CsvReader::Sink sink = [&table, &reader](CsvReader::Record fields, std::uint64_t line) {
+        return table.Add(fields, line, reader->GetLine() != line);
+    };
+    const auto maxField = static_cast<std::size_t>(
+        std::min<std::uint64_t>(options.maxFieldSize, std::numeric_limits<std::size_t>::max()));
+    LeadingLines leading(options.skipLines);
+    // The first records are looked at for the delimiter, or, when one is given, for what else
+    // would split them; until the delimiter is settled, their text waits here.
     DelimiterSearch search;
-    std::string firstRecord;
+    bool searched = false;
+    std::string firstRecords;
     InputDecoder decoder(options.encoding.value_or(""));
     ColumnCount column;
+    std::string likely;  // the encoding a fault suggests
 
     // A record that is still open after a chunk carries that chunk's bytes into the next.
     bool carriedSpecial = false;
     const auto feed = [&](std::string_view decoded) {
         const bool special = carriedSpecial || byte_scan::MayNeedHtmlEscape(decoded.data(), decoded.size());
         table.SetMayNeedEscaping(special);
-        column.Advance(decoded);
         if (!reader->Feed(decoded))
             return false;
         carriedSpecial = special && reader->IsInsideRecord();
         return true;
     };
+    const auto delimiter = [&] {
+        if (options.delimiter)
+            return *options.delimiter;
+        return leading.GetDelimiter() ? *leading.GetDelimiter() : search.GetDelimiter();
+    };
     const auto startReading = [&] {
-        reader.emplace(sink, search.GetDelimiter());
-        const bool goOn = feed(firstRecord);
-        firstRecord = std::string();
+        reader.emplace(sink, delimiter(), leading.GetLines() + 1);
+        reader->SetMaxFieldSize(maxField);
+        const bool goOn = feed(firstRecords);
+        firstRecords = std::string();
         return goOn;
     };
     const auto bad = [&](const std::string& message) {
         progress.Clear();
         Report(message);
-        return Reading{kExitUsageError, 0};
+        return Reading{kExitUsageError, 0, {}};
     };
 
     const auto buffer = std::make_unique<char[]>(kCarryRoom + kChunkSize);
@@ -249,15 +294,31 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
         bytesRead += static_cast<std::uint64_t>(got);
         const bool atEnd = got == 0;
         const std::string_view bytes(buffer.get(), carried + static_cast<std::size_t>(got));
-        const std::string_view decoded = decoder.Decode(bytes, atEnd);
+        std::string_view decoded = decoder.Decode(bytes, atEnd);
         const bool ended = atEnd || decoder.GetFault();
+        if (decoder.GetFault() && decoder.IsUtf8ByDefault())
+            likely = LikelyEncoding(bytes);
+        column.Advance(decoded);
+        if (!reader)
+            decoded = leading.Feed(decoded, ended);
+        if (!searched)
+            searched = search.Feed(decoded);
         bool goOn = true;
         if (reader) {
             goOn = feed(decoded);
-        } else {
-            firstRecord.append(decoded);
-            if (search.Feed(decoded) || ended || firstRecord.size() > kSearchLimit)
-                goOn = startReading();
+        } else if (leading.IsDone()) {
+            const bool settled = options.delimiter || leading.GetDelimiter() || searched;
+            if (settled && firstRecords.empty()) {
+                reader.emplace(sink, delimiter(), leading.GetLines() + 1);
+                reader->SetMaxFieldSize(maxField);
+                goOn = feed(decoded);
+            } else {
+                firstRecords.append(decoded);
+                if (settled || ended || firstRecords.size() > kSearchLimit)
+                    goOn = startReading();
+            }
+        } else if (ended) {
+            goOn = startReading();
         }
         if (!goOn) {
             complete = false;
@@ -270,19 +331,30 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
         ShowProgress(progress, doing, input.GetSize(), bytesRead, table.GetDataRows());
     }
     table.SetMayNeedEscaping(carriedSpecial);
+    if (reader && reader->GetOversizedFieldLine() != 0)
+        return bad(messageName + " line " + std::to_string(reader->GetOversizedFieldLine())
+            + ": a field is longer than --max-field-size allows (" + std::to_string(options.maxFieldSize)
+            + " bytes); nothing was written");
     if (complete && decoder.GetFault())
         return bad(FaultText(decoder,
-            messageName + " line " + std::to_string(reader->GetLine()) + ", column " + std::to_string(column.Next())));
+            messageName + " line " + std::to_string(reader->GetLine()) + ", column " + std::to_string(column.Next()),
+            likely));
     if (complete && !reader->Finish() && reader->GetUnclosedQuoteLine() != 0)
         return bad(messageName + " line " + std::to_string(reader->GetUnclosedQuoteLine())
             + ": a quoted field is not closed by the end of the input");
     if (!table.GetError().empty())
         return bad(table.GetError() + "; nothing was written");
-    if (!table.HasHeader())
+    if (!table.HasHeader()) {
+        const std::string skipped
+            = options.skipLines == 1 ? "the 1 line" : "the " + std::to_string(options.skipLines) + " lines";
+        if (options.skipLines != 0)
+            return bad(messageName + " holds no record after " + skipped + " that --skip-lines leaves unread");
         return bad(messageName
             + (options.noHeader ? " is empty: it holds no record"
                                 : " is empty: the first line must hold the column titles"));
-    return {kExitSuccess, bytesRead};
+    }
+    const std::string note = table.GetColumns() == 1 ? OneColumnNote(search, delimiter(), messageName) : std::string();
+    return {kExitSuccess, bytesRead, note};
 }
 
 // Rows that are only counted.
@@ -297,6 +369,21 @@ std::string FolderOf(const std::string& path)
 {
     const std::string folder = Utf8FromPath(PathFromUtf8(path).parent_path());
     return folder.empty() ? std::string(".") : folder;
+}
+
+// Reports a page that would be written over the input (standard output included); false then.
+bool OutputSparesInput(
+    const Input& input, const PageOptions& options, const std::string& messageName, std::uint64_t pageCount)
+{
+    const std::optional<PageOverInput> page = FindPageOverInput(input.GetStatus(), *options.output, pageCount);
+    if (!page)
+        return true;
+    std::string what = page->name == "-" ? std::string("Standard output") : Quoted(page->name);
+    if (options.rowsPerPage != 0)
+        what += ", page " + std::to_string(page->number) + " of the set,";
+    Report(what + " is the input " + Quoted(messageName)
+        + ": writing the page there would destroy it; nothing was written (give --output another name)");
+    return false;
 }
 
 // How many data rows a paged set will hold.
@@ -360,6 +447,10 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
         return kExitUsageError;
     }
 
+    // The first page is looked at before a long count, the others once their number is known.
+    if (!OutputSparesInput(input, options, messageName, 1))
+        return kExitUsageError;
+
     // Every text is the user's plain text unless --html says it is markup.
     const auto text = [&](std::string_view given) {
         if (options.html)
@@ -381,6 +472,9 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             if (counted.status != kExitSuccess)
                 return counted.status;
             expectedRows = counted.dataRows;
+            const std::uint64_t pages = expectedRows == 0 ? 1 : (expectedRows - 1) / options.rowsPerPage + 1;
+            if (!OutputSparesInput(input, options, messageName, pages))
+                return kExitUsageError;
         }
         PageSet pages(outputPath,
             {text(options.title.value_or(inputName)), attribute(options.author.value_or("")),
@@ -389,13 +483,18 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             clock(), options.rowsPerPage, expectedRows);
         // Reading, decoding and escaping run on a thread of their own, and the pages are written
         // on this one, so that on two cores the CSV costs little more than writing its page.
+        // Where no thread can be started (a limit of processes), this one reads too.
         RowPipe pipe(pages);
         CsvTable table(pipe, messageName, options.html);
         table.SetHeaderRecord(!options.noHeader);
+        CsvTable direct(pages, messageName, options.html);
+        direct.SetHeaderRecord(!options.noHeader);
+        CsvTable* read = &table;
         Reading reading;
         std::exception_ptr readingFailure;
-        {
-            const std::jthread reader([&] {
+        std::optional<std::jthread> reader;
+        try {
+            reader.emplace([&] {
                 try {
                     reading = ReadTable(input, options, messageName, table, progress, writing);
                 } catch (...) {
@@ -403,21 +502,32 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 }
                 pipe.Close();
             });
+        } catch (const std::system_error&) {
+            read = &direct;
+        }
+        if (reader) {
             pipe.Drain();
+            reader.reset();
+        } else {
+            reading = ReadTable(input, options, messageName, direct, progress, writing);
         }
         if (readingFailure)
             std::rethrow_exception(readingFailure);
         if (reading.status != kExitSuccess)
             return reading.status;
+        if (!reading.note.empty()) {
+            progress.Clear();
+            Report(reading.note);
+        }
         if (pages.GetError())  // writing failed, which reading stopped for
             return CompletePages(pages, options.open, progress);
         // A file that grew or shrank between the two readings would get links that lead astray.
-        if (pages.IsPaged() && (pages.HasMoreRowsThanCounted() || table.GetDataRows() != expectedRows)) {
+        if (pages.IsPaged() && (pages.HasMoreRowsThanCounted() || read->GetDataRows() != expectedRows)) {
             progress.Clear();
             Report(messageName + " changed while it was read; nothing was written");
             return kExitUsageError;
         }
-        if (progress.IsTerminal() && (reading.bytesRead > kLargeInput || table.GetDataRows() > kManyRows))
+        if (progress.IsTerminal() && (reading.bytesRead > kLargeInput || read->GetDataRows() > kManyRows))
             progress.Show(writing);
         return CompletePages(pages, options.open, progress);
     } catch (const std::bad_alloc&) {

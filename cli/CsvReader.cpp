@@ -4,9 +4,11 @@
 
 #include <utility>
 
-CsvReader::CsvReader(Sink sink, char delimiter)
+CsvReader::CsvReader(Sink sink, char delimiter, std::uint64_t firstLine)
     : m_sink(std::move(sink))
     , m_delimiter(delimiter)
+    , m_line(firstLine)
+    , m_recordLine(firstLine)
 { }
 
 bool CsvReader::Feed(std::string_view chunk)
@@ -45,6 +47,10 @@ bool CsvReader::Feed(std::string_view chunk)
                 // Most fields end within the chunk they begin in: those are taken as views at once.
                 const char* const stop = unquotedEnd(at);
                 if (stop < end) {
+                    if (static_cast<std::size_t>(stop - at) > m_maxField) {
+                        Oversized(m_line);
+                        break;
+                    }
                     m_fields.push_back({at, 0, static_cast<std::size_t>(stop - at)});
                     at = stop + 1;
                     if (*stop != m_delimiter) {
@@ -149,8 +155,15 @@ void CsvReader::EndLine(const char* lineBreak)
         m_state = State::AfterCr;
 }
 
+void CsvReader::Oversized(std::uint64_t line)
+{
+    m_oversizedLine = line;
+    m_stopped = true;
+}
+
 void CsvReader::BeginField(const char* at)
 {
+    m_fieldLine = m_line;
     m_fieldInScratch = false;
     m_viewBegin = at;
     m_viewEnd = at;
@@ -164,20 +177,33 @@ void CsvReader::Append(const char* from, const char* to)
         if (m_viewBegin == m_viewEnd) {
             m_viewBegin = from;
             m_viewEnd = to;
-            return;
-        }
-        if (from == m_viewEnd) {
+        } else if (from == m_viewEnd) {
             m_viewEnd = to;
+        } else {
+            MoveToScratch();  // a quote or CR was left out, so the field is no longer one run of input
+        }
+        if (!m_fieldInScratch) {
+            if (static_cast<std::size_t>(m_viewEnd - m_viewBegin) > m_maxField)
+                Oversized(m_fieldLine);
             return;
         }
-        MoveToScratch();  // a quote or CR was left out, so the field is no longer one run of input
     }
-    m_scratch.append(from, static_cast<std::size_t>(to - from));
+    const auto size = static_cast<std::size_t>(to - from);
+    // Checked before the field grows: the limit bounds the memory it takes.
+    if (m_scratch.size() - m_fieldOffset + size > m_maxField) {
+        Oversized(m_fieldLine);
+        return;
+    }
+    m_scratch.append(from, size);
 }
 
 void CsvReader::AppendLineFeed()
 {
     MoveToScratch();
+    if (m_scratch.size() - m_fieldOffset + 1 > m_maxField) {
+        Oversized(m_fieldLine);
+        return;
+    }
     m_scratch.push_back('\n');
 }
 
@@ -221,6 +247,8 @@ void CsvReader::EndField()
 
 void CsvReader::EndRecord()
 {
+    if (m_stopped)
+        return;  // by a field too long, whose record is not handed on
     m_views.clear();
     for (const Field& field : m_fields)
         m_views.emplace_back(field.data != nullptr ? field.data : m_scratch.data() + field.offset, field.size);

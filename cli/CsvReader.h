@@ -41,8 +41,12 @@ public:
     using Sink = std::function<bool(Record fields, std::uint64_t line)>;
 
     /// A reader that hands its records to `sink`, with fields separated by `delimiter` (not a
-    /// quote, CR or LF).
-    explicit CsvReader(Sink sink, char delimiter = ',');
+    /// quote, CR or LF), counting lines from `firstLine` (lines above the text not read).
+    explicit CsvReader(Sink sink, char delimiter = ',', std::uint64_t firstLine = 1);
+
+    /// Makes a field longer than `bytes` stop the reading (see `GetOversizedFieldLine`), so that
+    /// an input without delimiters or line breaks cannot take all memory. No limit by default.
+    void SetMaxFieldSize(std::size_t bytes) { m_maxField = bytes; }
 
     /// Reads the next bytes of the input and hands on every record they complete. Returns false
     /// once the sink has asked to stop; later calls then read nothing.
@@ -53,7 +57,11 @@ public:
 
     /// The line on which the quoted field began that the input left open; 0 while none is.
     [[nodiscard]] std::uint64_t GetUnclosedQuoteLine() const { return m_unclosedQuoteLine; }
-    /// The line that the next byte of input falls on, counted from 1.
+    /// The line on which a field began that was longer than `SetMaxFieldSize` allows, which
+    /// stopped the reading; 0 while none was.
+    [[nodiscard]] std::uint64_t GetOversizedFieldLine() const { return m_oversizedLine; }
+    /// The line that the next byte of input falls on, counted from 1; during a call of the sink,
+    /// the line its record ends on.
     [[nodiscard]] std::uint64_t GetLine() const { return m_line; }
     /// True while a record has begun that the input has not finished yet.
     [[nodiscard]] bool IsInsideRecord() const { return m_recordOpen; }
@@ -85,6 +93,7 @@ private:
     void EndRecord();
     void EndLine(const char* lineBreak);
     void KeepPendingRecord();
+    void Oversized(std::uint64_t line);
 
     Sink m_sink;
     char m_delimiter;
@@ -110,4 +119,7 @@ private:
     std::uint64_t m_quoteLine = 0;
     std::uint64_t m_unclosedQuoteLine = 0;
     std::uint64_t m_records = 0;
+    std::size_t m_maxField = static_cast<std::size_t>(-1);
+    std::uint64_t m_fieldLine = 1;
+    std::uint64_t m_oversizedLine = 0;
 };

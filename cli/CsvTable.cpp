@@ -29,8 +29,9 @@ std::vector<std::string> NumberedTitles(std::size_t columns)
 
 }  // namespace
 
-bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line)
+bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks)
 {
+    const bool lineBreaks = mayHoldLineBreaks && !m_markup;
     const auto where = [&] { return m_inputName + " line " + std::to_string(line); };
     if (m_columns == 0) {
         if (fields.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -39,35 +40,43 @@ bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line)
             return false;
         }
         m_columns = fields.size();
+        m_firstLine = line;
         if (m_header)
-            return m_pages.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false)) != 0;
+            return m_pages.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false, lineBreaks)) != 0;
         const std::vector<std::string> titles = NumberedTitles(m_columns);
         const std::vector<std::string_view> views(titles.begin(), titles.end());
         if (m_pages.AddHeadlineRow(static_cast<int>(m_columns), views) == 0)
             return false;
     }
     if (fields.size() > m_columns) {
+        const std::string first = m_header ? "header" : "first record";
         m_error = where() + " has " + std::to_string(fields.size()) + " fields, more than the "
-            + std::to_string(m_columns) + " columns of the " + (m_header ? "header" : "first record");
+            + std::to_string(m_columns) + (m_columns == 1 ? " column" : " columns") + " of the " + first + " on line "
+            + std::to_string(m_firstLine);
+        // One column and then more is most often a title above the header, or another delimiter.
+        if (m_columns == 1)
+            m_error += std::string(": ") + (m_header ? "that line may be no header (--skip-lines), or " : "")
+                + "the fields may be split by another delimiter (--delimiter)";
         return false;
     }
-    if (m_pages.AddCellRow(Escape(fields, true)) == 0)
+    if (m_pages.AddCellRow(Escape(fields, true, lineBreaks)) == 0)
         return false;
     ++m_dataRows;
     return true;
 }
 
-CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
+CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool lineBreaks)
 {
     // Both escaping and a mail link need a character that the reader has seen none of.
-    if (!m_mayNeedEscaping)
+    if (!m_mayNeedEscaping && !lineBreaks)
         return fields;
     std::size_t room = 0;
     bool needed = false;
     for (const std::string_view field : fields) {
         const bool link = cells && IsMailLinkCell(field);
         room += link ? MailLinkSizeBound(field.size()) : field.size() * kHtmlEscapeGrowth;
-        needed = needed || link || (!m_markup && !IsHtmlTextAsIs(field));
+        needed = needed || link || (!m_markup && !IsHtmlTextAsIs(field))
+            || (lineBreaks && field.find('\n') != std::string_view::npos);
     }
     if (!needed)
         return fields;
@@ -77,7 +86,8 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
     m_texts.clear();
     for (const std::string_view field : fields) {
         const bool link = cells && IsMailLinkCell(field);
-        if (!link && (m_markup || IsHtmlTextAsIs(field))) {
+        const bool breaks = lineBreaks && field.find('\n') != std::string_view::npos;
+        if (!link && (m_markup || IsHtmlTextAsIs(field)) && !breaks) {
             m_texts.push_back(field);
             continue;
         }
@@ -85,8 +95,26 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells)
         if (link)
             AppendMailLink(m_escaped, field);
         else
-            AppendHtmlText(m_escaped, field);
+            AppendText(field, breaks);
         m_texts.emplace_back(m_escaped.data() + start, m_escaped.size() - start);
     }
     return m_texts;
+}
+
+// The escaped text, with each line break as <br>; "<br>" is shorter than the room kept for the
+// byte it stands for.
+void CsvTable::AppendText(std::string_view field, bool lineBreaks)
+{
+    if (!lineBreaks) {
+        AppendHtmlText(m_escaped, field);
+        return;
+    }
+    for (std::size_t at = 0;;) {
+        const std::size_t end = field.find('\n', at);
+        AppendHtmlText(m_escaped, field.substr(at, end == std::string_view::npos ? end : end - at));
+        if (end == std::string_view::npos)
+            return;
+        m_escaped += "<br>";
+        at = end + 1;
+    }
 }

@@ -12,7 +12,8 @@ class TableRows;
 
 /// Feeds CSV records into the pages: the first record gives the column titles and the column
 /// count, every later record one data row, with empty cells for missing fields. Texts are
-/// HTML-escaped unless they are taken as markup. Either way, a cell that is an address in angle
+/// HTML-escaped unless they are taken as markup; a line break in an escaped text is written as
+/// `<br>`, so that a cell's lines show as lines. Either way, a cell that is an address in angle
 /// brackets becomes a mail link (`IsMailLinkCell`), and no other cell does.
 /// Without a header record, the first record is data too and the columns are titled
 /// "Column 1", "Column 2", ... as the demo titles them.
@@ -25,10 +26,10 @@ public:
     /// in unchanged.
     CsvTable(TableRows& pages, std::string inputName, bool markup);
 
-    /// Adds the record that begins on `line`. Returns false, and `GetError` says why, for a
-    /// record with more fields than the header; false with no error when writing failed (the
-    /// pages tell why).
-    bool Add(CsvReader::Record fields, std::uint64_t line);
+    /// Adds the record that begins on `line`; `mayHoldLineBreaks` false when the reader knows that
+    /// none of its fields holds one. Returns false, and `GetError` says why, for a record with
+    /// more fields than the header; false with no error when writing failed (the pages tell why).
+    bool Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks = true);
 
     /// Whether the first record holds the column titles (it does unless said otherwise). Set
     /// before the first record is added.
@@ -41,13 +42,16 @@ public:
 
     /// True once the header row is in the page.
     [[nodiscard]] bool HasHeader() const { return m_columns != 0; }
+    /// The number of columns, set by the first record; 0 before it.
+    [[nodiscard]] std::size_t GetColumns() const { return m_columns; }
     /// The number of data rows added.
     [[nodiscard]] std::uint64_t GetDataRows() const { return m_dataRows; }
     /// One line that says why `Add` refused a record; empty while none was refused.
     [[nodiscard]] const std::string& GetError() const { return m_error; }
 
 private:
-    CsvReader::Record Escape(CsvReader::Record fields, bool cells);
+    CsvReader::Record Escape(CsvReader::Record fields, bool cells, bool lineBreaks);
+    void AppendText(std::string_view field, bool lineBreaks);
 
     TableRows& m_pages;
     std::string m_inputName;
@@ -55,6 +59,7 @@ private:
     bool m_header = true;
     bool m_mayNeedEscaping = true;
     std::size_t m_columns = 0;
+    std::uint64_t m_firstLine = 0;  // the line the first record begins on
     std::uint64_t m_dataRows = 0;
     std::string m_error;
     // Reused for every record, so that escaping allocates nothing once they are large enough.

@@ -19,6 +19,28 @@ constexpr ByteOrderMark kMarks[] = {
     {"\xFE\xFF", "UTF-16BE"},
 };
 
+// Enough of the start of an input to tell UTF-16 without a byte-order mark.
+constexpr std::size_t kSniffBytes = 4096;
+
+// UTF-16 without a byte-order mark: zero bytes, and all of them on one side of the units (the
+// high byte of ASCII and Latin-1), in at least every second unit. UTF-8 text holds none.
+const char* Utf16WithoutMark(std::string_view bytes)
+{
+    const std::size_t size = std::min(bytes.size(), kSniffBytes) & ~std::size_t{1};
+    std::size_t zerosFirst = 0;
+    std::size_t zerosSecond = 0;
+    for (std::size_t i = 0; i < size; i += 2) {
+        zerosFirst += bytes[i] == '\0' ? 1 : 0;
+        zerosSecond += bytes[i + 1] == '\0' ? 1 : 0;
+    }
+    const std::size_t units = size / 2;
+    if (zerosFirst == 0 && zerosSecond != 0 && zerosSecond * 2 >= units)
+        return "UTF-16LE";
+    if (zerosSecond == 0 && zerosFirst != 0 && zerosFirst * 2 >= units)
+        return "UTF-16BE";
+    return nullptr;
+}
+
 // The name in capitals without - and _, so that "utf-8", "UTF8" and "Utf_8" are one.
 std::string Folded(std::string_view name)
 {
@@ -77,6 +99,46 @@ bool InputDecoder::IsKnownEncoding(std::string_view name)
     return TextConverter::IsKnown(std::string(name));
 }
 
+bool InputDecoder::IsByteEncodingOfText(std::string_view name)
+{
+    // Bytes decoded whole: their text, or nothing when they are no whole characters.
+    const auto decode = [&](std::string_view bytes) -> std::optional<std::string> {
+        TextConverter converter{std::string(name)};
+        if (!converter.IsOpen())
+            return std::nullopt;
+        std::string text(64, '\0');
+        const char* in = bytes.data();
+        std::size_t inLeft = bytes.size();
+        char* out = text.data();
+        std::size_t outLeft = text.size();
+        if (converter.Convert(in, inLeft, out, outLeft) != TextConverter::Stop::Done)
+            return std::nullopt;
+        converter.Finish(out, outLeft);
+        text.resize(text.size() - outLeft);
+        return text;
+    };
+    // A byte on its own is a character of every encoding of bytes (0x40 is "@" in ASCII, a
+    // space in EBCDIC).
+    if (decode("A") || decode("@"))
+        return true;
+    // Wider units: in an order taken from a byte-order mark, which is then no character...
+    if (decode(std::string_view("\xFF\xFE"
+                                "A\0",
+            4))
+            == "A"
+        || decode(std::string_view("\xFF\xFE\0\0"
+                                   "A\0\0\0",
+               8))
+            == "A")
+        return true;
+    // ... or in the order that the name states.
+    const std::string folded = Folded(name);
+    for (const std::string_view order : {"LE", "BE", "LITTLE", "BIG"})
+        if (folded.ends_with(order))
+            return true;
+    return false;
+}
+
 std::string_view InputDecoder::Decode(std::string_view bytes, bool atEnd)
 {
     m_unused = 0;
@@ -101,12 +163,16 @@ bool InputDecoder::Start(std::string_view bytes, bool atEnd)
         else if (!atEnd && mark.bytes.starts_with(bytes))
             return false;  // the rest of a mark may follow
     }
+    if (found == nullptr && m_named.empty() && bytes.size() < kSniffBytes && !atEnd)
+        return false;  // more of the start tells whether it is UTF-16
     m_started = true;
     if (found != nullptr) {
         m_encoding = found->encoding;
         m_skip = found->bytes.size();
     } else if (!m_named.empty()) {
         m_encoding = m_named;
+    } else if (const char* utf16 = Utf16WithoutMark(bytes)) {
+        m_encoding = utf16;
     } else {
         m_encoding = "UTF-8";
         m_byDefault = true;

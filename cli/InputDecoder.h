@@ -11,8 +11,9 @@
 
 /// Turns the bytes of an input into UTF-8 text, chunk by chunk. The whole input has one
 /// encoding: the one that a byte-order mark at its start says (UTF-8, UTF-16LE or UTF-16BE; the
-/// mark itself is dropped), else the one named, else UTF-8. UTF-8 is checked, not copied: the
-/// text is then a view into the bytes given. Every other encoding is converted by `TextConverter`.
+/// mark itself is dropped), else the one named, else UTF-16 when its start has zero bytes on one
+/// side of the units only, in at least every second unit (UTF-16 without a mark), else UTF-8. UTF-8 is checked, not
+/// copied: the text is then a view into the bytes given. Every other encoding is converted by `TextConverter`.
 ///
 ///     InputDecoder decoder("");  // UTF-8 unless a byte-order mark says otherwise
 ///     const std::string_view text = decoder.Decode(bytes, atEnd);
@@ -36,6 +37,11 @@ public:
     /// True when `name` names an encoding that `TextConverter` converts to UTF-8 ("windows-1252",
     /// "iso-8859-15", "utf-16", ...), in any case.
     [[nodiscard]] static bool IsKnownEncoding(std::string_view name);
+    /// True when `name` (known to iconv) is an encoding a file of text can be in: one of bytes
+    /// ("windows-1252", "UTF-8", "UTF-7"), or of wider units in an order it states ("UTF-16LE",
+    /// "UCS-4BE") or takes from a byte-order mark ("UTF-16", "UTF-32"). False for the in-memory
+    /// forms whose byte order is the machine's or unstated ("WCHAR_T", "UCS-2", "UCS-4").
+    [[nodiscard]] static bool IsByteEncodingOfText(std::string_view name);
 
     /// Decodes the next bytes of the input, `atEnd` when they are the last. Returns the text they
     /// make up to the first fault, which then ends decoding (see `GetFault`): a view into `bytes`

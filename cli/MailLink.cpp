@@ -9,14 +9,14 @@ namespace {
 
 // The characters that stay as they are in a mailto address: RFC 3986's unreserved ones and
 // RFC 6068's delimiters that need no encoding there, but for the comma, which separates
-// addresses.
+// addresses, and the semicolon, which RFC 6068's text asks to be encoded too.
 constexpr std::array<bool, 256> kKept = [] {
     std::array<bool, 256> table{};
     for (unsigned char c = 'A'; c <= 'Z'; ++c)
         table[c] = table[c + ('a' - 'A')] = true;
     for (unsigned char c = '0'; c <= '9'; ++c)
         table[c] = true;
-    for (const unsigned char c : std::string_view("-._~!$'()*+;:@"))
+    for (const unsigned char c : std::string_view("-._~!$'()*+:@"))
         table[c] = true;
     return table;
 }();

@@ -3,11 +3,13 @@
 #include "Diagnostics.h"
 #include "ExitStatus.h"
 #include "InputDecoder.h"
+#include "LinkScheme.h"
 #include "Utf8Path.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <span>
@@ -60,12 +62,17 @@ constexpr const char* kDescription
       "  - Every text is plain text, HTML-escaped, unless --html is given; a line\n"
       "    break in a cell's plain text is written as <br>. Escaping also makes every\n"
       "    character a page cannot show (the controls other than tab and line feed,\n"
-      "    U+0080 to U+009F, the noncharacters) U+FFFD.\n"
+      "    U+0080 to U+009F, the noncharacters) U+FFFD, and the # that begins the\n"
+      "    name of a template part (#TIME#, #MARQUEE#, ...) &#35;. A --link is then\n"
+      "    http, https, mailto, ftp or relative: javascript: and data: need --html.\n"
       "  - A cell that is \"<\", an address and \">\" (<name@example.org>: text, one @\n"
       "    and text, with no white space, quotes or angle brackets) becomes a mail\n"
       "    link, with or without --html; any other text in angle brackets is text,\n"
       "    or markup under --html.\n"
-      "Bad input is reported with its line, and nothing is written.\n"
+      "  - A field longer than --max-field-size (64M unless given) is an error, so\n"
+      "    that an input without line breaks or delimiters cannot take all memory.\n"
+      "Bad input is reported with its line, and nothing is written. An --output (or\n"
+      "a page of its set) that is the input file, by any name, is refused as well.\n"
       "\n"
       "Paged output (--rows-per-page N, both modes) splits the table into pages of at\n"
       "most N rows: report.html, report-2.html, report-3.html, ... beside the\n"
@@ -73,10 +80,15 @@ constexpr const char* kDescription
       "its caption says \"page K of N\" and links to the previous and the next page,\n"
       "and its footer link leads to the next page (the last page keeps the --link).\n"
       "Links are relative, so the folder can be moved or served as it is. The pages\n"
-      "are put in place only once all of them are complete; then the pages of an\n"
-      "older, longer set of the same name (report-7.html and on, where the new set\n"
-      "ends at 6) are removed. A single page of more than 50,000 rows is written as\n"
-      "asked, with a hint on standard error: a browser takes minutes to open it.\n";
+      "are put in place only once all of them are complete, and as one: each old\n"
+      "page is kept under a hidden name until the new set is on disk, the pages of\n"
+      "an older, longer set of the same name (report-7.html and on, where the new\n"
+      "set ends at 6) are moved aside too, and any failure or SIGINT, SIGTERM or\n"
+      "SIGHUP puts every old page back. Two runs into one set take turns. After a\n"
+      "SIGKILL or a power loss during the commit, the next run into the set first\n"
+      "finishes or takes back what the interrupted one left, and says so. A single\n"
+      "page of more than 50,000 rows is written as asked, with a hint on standard\n"
+      "error: a browser takes minutes to open it.\n";
 
 constexpr const char* kFooter = "\n"
                                 "Colours: --background and --text-color colour the page's body. The caption\n"
@@ -87,6 +99,9 @@ constexpr const char* kFooter = "\n"
                                 "--open could not open it (no opener installed, or the opener failed); 2 for a\n"
                                 "usage error, bad input or an invalid SOURCE_DATE_EPOCH. Nothing is written on\n"
                                 "status 2, and a page of any size is written in a few megabytes of memory.\n"
+                                "Status 1 also when the page was put in place but its folder could not be\n"
+                                "flushed, and the message says so: \"... was written, but the folder could not\n"
+                                "be flushed: ...; after a power loss the old page may come back\".\n"
                                 "With --output -, a reader that stops early ends the program by SIGPIPE, as it\n"
                                 "does any filter (status 141 in the shell).\n"
                                 "\n"
@@ -208,6 +223,9 @@ std::string Conflict(const PageOptions& options, std::span<const CLI::Option* co
             return option->get_name() + " is for CSV mode and needs --csv";
     if (options.linkText && !options.link)
         return "--link-text needs --link";
+    if (options.link && !options.html && !IsPlainTextLink(*options.link))
+        return "--link \"" + *options.link + "\" has the scheme \"" + SchemeOf(*options.link)
+            + "\": without --html a link is http, https, mailto, ftp or relative";
     if (options.csv && options.csv->empty())
         return "--csv needs a file name, or - for standard input";
     if (options.csv && !options.output)
@@ -229,6 +247,30 @@ std::string Conflict(const PageOptions& options, std::span<const CLI::Option* co
 
 }  // namespace
 
+std::optional<std::uint64_t> ParseByteSize(std::string_view text)
+{
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+        if (value > (UINT64_MAX - 9) / 10)
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(text[digits] - '0');
+    }
+    const std::string_view unit = text.substr(digits);
+    int shift = 0;
+    if (unit == "K")
+        shift = 10;
+    else if (unit == "M")
+        shift = 20;
+    else if (unit == "G")
+        shift = 30;
+    else if (!unit.empty())
+        return std::nullopt;
+    if (digits == 0 || value == 0 || value > (UINT64_MAX >> shift))
+        return std::nullopt;
+    return value << shift;
+}
+
 std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptions& options)
 {
     CLI::App app(kDescription, std::string(kProgramName));
@@ -242,7 +284,9 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
     const std::string demoGroup = "Demo mode";
     const std::string csvGroup = "CSV mode";
     std::optional<std::string> delimiter;
+    std::optional<std::string> maxFieldSize;
     CountOption rowsPerPage{"--rows-per-page", "rows", 1, options.rowsPerPage, {}};
+    CountOption skipLines{"--skip-lines", "lines", 0, options.skipLines, {}};
     const std::string outputGroup = "Output";
     app.add_option("--output", options.output, "The page file, or - for standard output")
         ->type_name("FILE|-")
@@ -273,7 +317,7 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         csvText("--author", options.author, "The page's author (default: none)"),
         csvText("--caption", options.caption, "The table's caption (default: the CSV\nfile's name, or stdin)"),
         csvText("--banner", options.banner, "A scrolling banner with this text\n(default: none)"),
-        csvText("--link", options.link, "A link below the table to URL, as given\n(default: none)", "URL"),
+        csvText("--link", options.link, "A link below the table to URL, as given\n(default: none); without --html an\nhttp, https, mailto, ftp or relative one", "URL"),
         csvText("--link-text", options.linkText, "The link's text (default: the URL)"),
         csvText("--background", options.background, "The body's background colour (default\n#FFFFFF)", "COLOR"),
         csvText("--text-color", options.textColor, "The body's text colour (default #000000)", "COLOR"),
@@ -294,13 +338,33 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
             ->type_name("NAME")
             ->check(CLI::Validator(
                 [](const std::string& name) {
-                    return InputDecoder::IsKnownEncoding(name)
-                        ? std::string()
-                        : "\"" + name + "\" is not an encoding this system knows; iconv --list names them";
+                    if (!InputDecoder::IsKnownEncoding(name))
+                        return "\"" + name + "\" is not an encoding this system knows; iconv --list names them";
+                    if (!InputDecoder::IsByteEncodingOfText(name))
+                        return "\"" + name
+                            + "\" is no encoding of a text file: its units are wider than a byte, in an order it does "
+                              "not state; name one that does, such as UTF-16LE or UTF-32BE, or UTF-16 for a file "
+                              "that starts with a byte-order mark";
+                    return std::string();
                 },
                 ""))
             ->group(csvGroup),
         app.add_flag("--no-header", options.noHeader, "The first record is a row too; the\ncolumns are numbered")
+            ->group(csvGroup),
+        app.add_option("--max-field-size", maxFieldSize,
+               "The longest field taken: bytes, or with\nK, M or G (default 64M); a longer one is\nan input error")
+            ->type_name("SIZE")
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    return ParseByteSize(text) ? std::string()
+                                               : "must be a size above 0: digits, then K, M or G or nothing for "
+                                                 "bytes, not \""
+                            + text + "\"";
+                },
+                ""))
+            ->group(csvGroup),
+        app.add_option("--skip-lines", skipLines.text, "Lines above the table to leave unread\n(default 0)")
+            ->type_name("N")
             ->group(csvGroup),
     };
 
@@ -318,11 +382,13 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
     }
 
     std::string problem = ExtraArguments(app.remaining(), options);
-    for (CountOption* count : {&rowsPerPage})
+    for (CountOption* count : {&rowsPerPage, &skipLines})
         if (problem.empty())
             problem = CountProblem(*count);
     if (delimiter)
         options.delimiter = DelimiterByte(*delimiter);
+    if (maxFieldSize)
+        options.maxFieldSize = *ParseByteSize(*maxFieldSize);
     if (problem.empty())
         problem = Conflict(options, demoOptions, csvOptions);
     if (!problem.empty()) {

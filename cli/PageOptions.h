@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+/// The longest CSV field taken unless --max-field-size says otherwise: 64 MiB.
+inline constexpr std::uint64_t kDefaultMaxFieldSize = std::uint64_t{64} << 20;
+
+/// A size as --max-field-size takes it: digits, then K, M or G (KiB, MiB, GiB) or nothing for
+/// bytes; more than 0. Nothing when `text` is not one.
+[[nodiscard]] std::optional<std::uint64_t> ParseByteSize(std::string_view text);
 
 /// What the command line asks for. Demo mode unless `csv` is given (or a lone file name, taken
 /// as `csv`).
@@ -28,9 +36,10 @@ struct PageOptions {
     bool html = false;                    ///< CSV mode: texts are markup, not escaped
     std::optional<char> delimiter;        ///< CSV mode: the field delimiter; default found from the first records
     std::optional<std::string>
-        encoding;                 ///< CSV mode: the input's encoding; default UTF-8 or as its byte-order mark says
-    bool noHeader = false;        ///< CSV mode: the first record is data, the columns are numbered
-    std::uint64_t skipLines = 0;  ///< CSV mode: lines at the input's start that are not read
+        encoding;           ///< CSV mode: the input's encoding; default UTF-8 or as its byte-order mark says
+    bool noHeader = false;  ///< CSV mode: the first record is data, the columns are numbered
+    std::uint64_t maxFieldSize = kDefaultMaxFieldSize;  ///< CSV mode: the longest field taken, in bytes
+    std::uint64_t skipLines = 0;                        ///< CSV mode: lines at the input's start that are not read
 };
 
 /// Parses the command line into `options`. Returns the exit status when the program is done

@@ -34,13 +34,19 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
     const std::string& output = pages.GetOutput();
     const bool committed = pages.Commit();
     progress.Clear();
+    if (!committed && pages.IsWrittenButNotFlushed()) {
+        Report(Quoted(pages.GetFailedName()) + " was written, but the folder could not be flushed: "
+            + pages.GetError().message() + "; after a power loss the old page may come back");
+        return kExitWriteFailed;
+    }
     if (!committed) {
         Report("Could not write " + Quoted(pages.GetFailedName()) + ": " + pages.GetError().message());
         return kExitWriteFailed;
     }
     if (!pages.GetStalePageLeft().empty()) {
-        Report("The pages were written, but " + Quoted(pages.GetStalePageLeft())
-            + " of an older, longer set could not be removed: " + pages.GetStalePageError().message());
+        Report("The pages were written, but an old page kept aside as " + Quoted(pages.GetStalePageLeft())
+            + " could not be removed: " + pages.GetStalePageError().message()
+            + "; the next run into the set removes it");
         return kExitWriteFailed;
     }
     HintAtLargePage(pages, output);

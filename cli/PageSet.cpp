@@ -158,8 +158,10 @@ bool PageSet::Commit()
     // Every page is complete; the first one, where readers enter the set, is put in place last.
     for (std::size_t number = m_files.size(); number >= 1; --number) {
         SafeFileWriter& file = *m_files[number - 1];
-        if (!file.Commit())
+        if (!file.Commit()) {
+            m_writtenButNotFlushed = file.IsCommitted();
             return Fail(file.GetError(), PageFileName(m_output, number));
+        }
     }
     if (IsPaged())
         RemoveStalePages();

@@ -35,10 +35,9 @@ struct PageTexts {
 /// Paged, every `rowsPerPage` data rows make a page of their own (see `PageFileName`), each with
 /// the same head, banner, caption and header row. The caption then says "page K of N" and links
 /// to the previous and the next page, and the footer's link leads to the next page; only the last
-/// page keeps the given link. Every page is completed in a temporary file, and only when all
-/// are complete does `Commit` put them in place, the first page last; then the pages of an
-/// older, longer set beside them ("report-7.html" where the new set ends at 6) are removed.
-/// Until then, and after any failure, the old set is untouched.
+/// page keeps the given link. A paged set's files are `PageSetFiles`: every name is checked
+/// before the first page is written, and `Commit` puts every page in place or none, together
+/// with the removal of an older, longer set's pages ("report-7.html" where the new set ends at 6).
 ///
 ///     PageSet pages("report.html", texts, moment, 1000, rows);
 ///     pages.AddHeadlineRow(2, titles);
@@ -67,9 +66,8 @@ public:
     int AddCellRow(std::span<const std::string_view> cells) override;
 
     /// Completes every page (each flushed to disk) and puts them in place, then flushes their
-    /// folder. False, with the old set untouched, when a page could not be completed; false too
-    /// when putting one in place failed (rare: a rename in the same folder), and then the pages
-    /// from the last down to that one are in place; false when only the folder's flush failed.
+    /// folder. False, with the old page or set in place, when that failed; false too when, after
+    /// a set was in place, its folder's flush failed.
     [[nodiscard]] bool Commit();
 
     /// Why the last step failed; empty while all went well.
@@ -82,11 +80,15 @@ public:
     [[nodiscard]] std::uint64_t GetPageCount() const { return m_pageCount; }
     /// The number of data rows added.
     [[nodiscard]] std::uint64_t GetDataRows() const { return m_dataRows; }
-    /// A page of an older set that could not be removed, and why; empty when none was left.
+    /// An old page, kept aside while the set was committed, that could not be removed afterwards,
+    /// and why; empty when none was left.
     [[nodiscard]] const std::string& GetStalePageLeft() const { return m_staleName; }
     [[nodiscard]] std::error_code GetStalePageError() const { return m_staleError; }
     /// True once a paged set was given more rows than it was made for, which it refused.
     [[nodiscard]] bool HasMoreRowsThanCounted() const { return m_overflowed; }
+    /// True when `Commit` failed only at the flush of the folder: the page is in place, but a
+    /// power loss may still bring the old one back.
+    [[nodiscard]] bool IsWrittenButNotFlushed() const { return m_writtenButNotFlushed; }
     /// True when the set is paged.
     [[nodiscard]] bool IsPaged() const { return m_rowsPerPage != 0; }
 
@@ -116,6 +118,7 @@ private:
     std::uint64_t m_dataRows = 0;
     bool m_failed = false;
     bool m_overflowed = false;
+    bool m_writtenButNotFlushed = false;
     std::error_code m_error;
     std::string m_failedName;
     std::string m_staleName;

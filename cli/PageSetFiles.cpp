@@ -447,7 +447,7 @@ void PageSetFiles::RemoveKept()
         const std::string kept = m_names.Kept(FolderOfPath(change.target), change.number);
         if (unlink(kept.c_str()) != 0 && errno != ENOENT && m_leftName.empty()) {
             m_leftError = LastError();
-            m_leftName = change.kind == SetChange::Kind::Stale ? change.target : kept;
+            m_leftName = kept;
         }
     }
     if (const std::error_code error = FlushFolders(); error && m_leftName.empty()) {

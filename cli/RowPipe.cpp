@@ -24,11 +24,20 @@ RowPipe::RowPipe(TableRows& target)
     : m_target(target)
 { }
 
-void RowPipe::Add(std::span<const std::string_view> texts)
+namespace {
+
+std::size_t TextSize(std::span<const std::string_view> texts)
 {
     std::size_t total = 0;
     for (const std::string_view text : texts)
         total += text.size();
+    return total;
+}
+
+}  // namespace
+
+void RowPipe::Add(std::span<const std::string_view> texts, std::size_t total)
+{
     // Grown once per row, and only past its largest size so far: no filling with zeros.
     Batch& batch = m_filling;
     if (batch.used + total > batch.capacity) {
@@ -54,8 +63,11 @@ int RowPipe::AddHeadlineRow(int count, std::span<const std::string_view> titles)
 {
     if (m_stopped.load(std::memory_order_relaxed))
         return 0;
+    const std::size_t total = TextSize(titles);
+    if (total > kBatchText)
+        return AddLarge(titles, count) && count > 0 ? count : 0;
     m_filling.headerCount = count;
-    Add(titles);
+    Add(titles, total);
     return count > 0 ? count : 0;
 }
 
@@ -63,7 +75,10 @@ int RowPipe::AddCellRow(std::span<const std::string_view> cells)
 {
     if (m_stopped.load(std::memory_order_relaxed))
         return 0;
-    Add(cells);
+    const std::size_t total = TextSize(cells);
+    if (total > kBatchText)
+        return AddLarge(cells, -1) ? static_cast<int>(cells.size()) : 0;
+    Add(cells, total);
     if (m_filling.used >= kBatchText || m_filling.cells.size() >= kBatchRows)
         HandOver();
     return static_cast<int>(cells.size());
@@ -78,6 +93,21 @@ void RowPipe::HandOver()
     lock.unlock();
     m_changed.notify_all();
     m_filling.Clear();
+}
+
+bool RowPipe::AddLarge(std::span<const std::string_view> texts, int headerCount)
+{
+    if (!m_filling.cells.empty())
+        HandOver();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_readyFull; });
+    m_large = texts;
+    m_largeHeaderCount = headerCount;
+    m_largeWaiting = true;
+    m_changed.notify_all();
+    // The texts stay valid while the writing side takes them.
+    m_changed.wait(lock, [this] { return !m_largeWaiting; });
+    return !m_stopped.load(std::memory_order_relaxed);
 }
 
 void RowPipe::Close()
@@ -103,15 +133,18 @@ void RowPipe::Feed(const Batch& batch)
             m_views[cell] = std::string_view(text, *size);
             text += *size;
         }
-        const std::span<const std::string_view> views(m_views.data(), count);
-        const bool taken = row == 0 && batch.headerCount >= 0
-            ? m_target.AddHeadlineRow(batch.headerCount, views) != 0 || batch.headerCount <= 0
-            : m_target.AddCellRow(views) != 0;
-        if (!taken) {
-            m_stopped.store(true, std::memory_order_relaxed);
+        if (!FeedRow(std::span<const std::string_view>(m_views.data(), count), row == 0 ? batch.headerCount : -1))
             return;
-        }
     }
+}
+
+bool RowPipe::FeedRow(std::span<const std::string_view> views, int headerCount)
+{
+    const bool taken = headerCount >= 0 ? m_target.AddHeadlineRow(headerCount, views) != 0 || headerCount <= 0
+                                        : m_target.AddCellRow(views) != 0;
+    if (!taken)
+        m_stopped.store(true, std::memory_order_relaxed);
+    return taken;
 }
 
 void RowPipe::Drain()
@@ -121,7 +154,25 @@ void RowPipe::Drain()
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_readyFull || m_closed; });
+            m_changed.wait(lock, [this] { return m_readyFull || m_largeWaiting || m_closed; });
+            if (!m_readyFull && m_largeWaiting) {
+                const std::span<const std::string_view> large = m_large;
+                const int headerCount = m_largeHeaderCount;
+                lock.unlock();
+                if (!m_stopped.load(std::memory_order_relaxed) && !failure) {
+                    try {
+                        FeedRow(large, headerCount);
+                    } catch (...) {
+                        failure = std::current_exception();
+                        m_stopped.store(true, std::memory_order_relaxed);
+                    }
+                }
+                lock.lock();
+                m_largeWaiting = false;
+                lock.unlock();
+                m_changed.notify_all();
+                continue;
+            }
             if (!m_readyFull)
                 break;
             std::swap(batch, m_ready);

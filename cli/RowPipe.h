@@ -17,7 +17,9 @@
 /// Lets reading a table and writing it run on two cores: the reading thread gives its rows to
 /// the pipe as to any `TableRows`, which copies them into a batch; full batches go to the
 /// writing thread, which hands every row on to the target in order. One batch is filled while
-/// the other is written, so memory stays at two batches.
+/// the other is written, so memory stays at two batches. A row larger than a batch is not copied:
+/// the reading side waits while the writing side takes it as it is, so that a long field is held
+/// once.
 ///
 ///     RowPipe pipe(pages);
 ///     std::jthread reading([&] { ReadInto(pipe); pipe.Close(); });
@@ -54,9 +56,11 @@ private:
         void Clear();
     };
 
-    void Add(std::span<const std::string_view> texts);
+    void Add(std::span<const std::string_view> texts, std::size_t total);
+    bool AddLarge(std::span<const std::string_view> texts, int headerCount);
     void HandOver();
     void Feed(const Batch& batch);
+    bool FeedRow(std::span<const std::string_view> views, int headerCount);
 
     TableRows& m_target;
     Batch m_filling;  // the reading side's
@@ -64,6 +68,9 @@ private:
     std::condition_variable m_changed;
     Batch m_ready;  // handed over, not yet taken
     bool m_readyFull = false;
+    std::span<const std::string_view> m_large;  // a row handed over as it is, while m_largeWaiting
+    int m_largeHeaderCount = -1;
+    bool m_largeWaiting = false;
     bool m_closed = false;
     std::atomic<bool> m_stopped{false};
     std::vector<std::string_view> m_views;  // the writing side's, reused for every row

@@ -1,5 +1,5 @@
-# Bash completion for quorvel-page: its options, file names where a file is asked for, and the
-# values where there are few. Nothing is offered where any text will do.
+# Bash completion for quorvel-page: its options, file names where a file is asked for (the CSV
+# input may stand alone), and the values where there are few. Nothing is offered where any text will do.
 
 _quorvel_page()
 {
@@ -27,16 +27,21 @@ _quorvel_page()
             COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
             return
             ;;
-        --rows | --rows-per-page | --title | --author | --caption | --banner | --link | --link-text | \
+        --rows | --rows-per-page | --max-field-size | --skip-lines | --title | --author | --caption | --banner | --link | --link-text | \
             --background | --text-color)
             return
             ;;
     esac
 
     $split && return
+    # A lone file name is the CSV input.
+    if [[ $cur != -* ]]; then
+        _filedir
+        return
+    fi
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --version --output --open --rows-per-page --columns --rows
-            --scroll-text --csv --delimiter --encoding --no-header --title --author --caption
+            --scroll-text --csv --delimiter --encoding --max-field-size --no-header --skip-lines --title --author --caption
             --banner --link --link-text --background --text-color --html' -- "$cur"))
     fi
 } &&

@@ -54,6 +54,8 @@ and the pkg-config file (quorvel).")
 set(CPACK_DEBIAN_PAGE_PACKAGE_NAME quorvel-page)
 set(CPACK_DEBIAN_PAGE_PACKAGE_SECTION text)
 set(CPACK_COMPONENT_PAGE_DEPENDS Runtime)
+# --open hands the page to xdg-open.
+set(CPACK_DEBIAN_PAGE_PACKAGE_SUGGESTS xdg-utils)
 set(CPACK_DEBIAN_PAGE_DESCRIPTION "write a web page holding a table, from a CSV file
 quorvel-page makes an HTML page with a captioned table from comma-separated
 values, with every text escaped, or the demo table page of Quorvel Demo. It
@@ -62,6 +64,8 @@ reads from files or standard input and writes to a file or standard output.")
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME quorvel-demo)
 set(CPACK_DEBIAN_DEMO_PACKAGE_SECTION x11)
 set(CPACK_COMPONENT_DEMO_DEPENDS Runtime)
+# The page opens in the browser through xdg-open.
+set(CPACK_DEBIAN_DEMO_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_DEMO_DESCRIPTION "desktop program that makes a table page and opens it
 Quorvel Demo is a one-dialog Qt program: type the number of columns and rows,
 choose a scrolling banner, and press Create Html: the page is written to the
@@ -86,6 +90,8 @@ add_custom_command(OUTPUT ${QUORVEL_DEBIAN_CHANGELOG}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog
   COMMENT "Compressing the Debian changelog")
 add_custom_target(quorvel_debian_changelog ALL DEPENDS ${QUORVEL_DEBIAN_CHANGELOG})
+# Every package holds it: whatever part is built, the changelog is there to install.
+add_dependencies(quorvel quorvel_debian_changelog)
 foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${component} upper)
   set(doc ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME})

@@ -38,15 +38,17 @@ inline std::string PageToolBeside(std::string_view program)
 
 /// Printed after the line that says there is no display. `program` is the program as it was
 /// started (argv[0]), so that the commands shown run as they stand, from the build tree too.
-inline std::string NoDisplayAdvice(std::string_view program)
+/// `installXvfb` is empty when xvfb-run is installed; otherwise it is the command that installs it
+/// (such as "sudo apt-get install xvfb"), given beside the command that needs it.
+inline std::string NoDisplayAdvice(std::string_view program, std::string_view installXvfb = {})
 {
     const std::string demo = no_display_detail::ShellWord(program.empty() ? "quorvel-demo" : program);
-    return "quorvel-demo needs a graphical desktop (X11 or Wayland). Without one:\n"
-           "  run it on a virtual display:    xvfb-run "
-        + demo
-        + "\n"
-          "  run it with no display at all:  QT_QPA_PLATFORM=offscreen "
-        + demo
+    std::string advice = "quorvel-demo needs a graphical desktop (X11 or Wayland). Without one:\n"
+                         "  run it on a virtual display:    xvfb-run "
+        + demo + "\n";
+    if (!installXvfb.empty())
+        advice += "    (xvfb-run is not installed; to get it: " + std::string(installXvfb) + ")\n";
+    return advice + "  run it with no display at all:  QT_QPA_PLATFORM=offscreen " + demo
         + "  (nothing is shown)\n"
           "  make the page without a window: "
         + no_display_detail::ShellWord(no_display_detail::PageToolBeside(program)) + " --output TestTableFile.html";

@@ -363,12 +363,20 @@ void CheckEscaping(std::string_view text)
                 const std::string_view rest = std::string_view(escaped).substr(i);
                 FUZZ_CHECK(rest.starts_with("&amp;") || rest.starts_with("&lt;") || rest.starts_with("&gt;")
                     || rest.starts_with("&quot;") || rest.starts_with("&#65533;") || rest.starts_with("&#9;")
-                    || rest.starts_with("&#10;"));
+                    || rest.starts_with("&#10;") || rest.starts_with("&#35;"));
             }
             ++i;
         }
     }
     FUZZ_CHECK(attribute.find_first_of("\t\n") == std::string::npos);
+    // No text names a part of the template, which filling the page would bring in.
+    for (const std::string_view part :
+        {page_templates::kTitle, page_templates::kAuthor, page_templates::kBkColor, page_templates::kTextColor,
+            page_templates::kMarquee, page_templates::kCaption, page_templates::kScrollText, page_templates::kHeadline,
+            page_templates::kCellContent, page_templates::kLink, page_templates::kLinkText, page_templates::kTime}) {
+        FUZZ_CHECK(html.find(part) == std::string::npos);
+        FUZZ_CHECK(attribute.find(part) == std::string::npos);
+    }
 }
 
 }  // namespace

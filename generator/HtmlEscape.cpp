@@ -1,5 +1,6 @@
 #include "HtmlEscape.h"
 
+#include "PageTemplates.h"
 #include "Utf8Sequence.h"
 
 #include <array>
@@ -9,6 +10,33 @@
 namespace {
 
 constexpr std::string_view kReplacement = "&#65533;";
+constexpr std::string_view kNumberSign = "&#35;";
+
+// The template parts that the page's texts are filled into, by name: a text that named one would
+// bring that part in where it stands.
+constexpr std::string_view kPlaceholders[] = {
+    page_templates::kTitle,
+    page_templates::kAuthor,
+    page_templates::kBkColor,
+    page_templates::kTextColor,
+    page_templates::kMarquee,
+    page_templates::kCaption,
+    page_templates::kScrollText,
+    page_templates::kHeadline,
+    page_templates::kCellContent,
+    page_templates::kLink,
+    page_templates::kLinkText,
+    page_templates::kTime,
+};
+
+// Whether `rest`, which starts with "#", starts with the name of a template part.
+bool NamesTemplatePart(std::string_view rest)
+{
+    for (const std::string_view placeholder : kPlaceholders)
+        if (rest.starts_with(placeholder))
+            return true;
+    return false;
+}
 
 // What each ASCII character becomes; empty for those copied as they are.
 constexpr std::array<std::string_view, 128> MakeEscapes(bool attribute)
@@ -52,7 +80,10 @@ template <bool Attribute> void Append(std::string& out, std::string_view text)
         const unsigned char c = data[i];
         std::string_view escape;
         std::size_t length = 1;
-        if (c < 0x80) {
+        if (c == '#') {
+            if (NamesTemplatePart(text.substr(i)))
+                escape = kNumberSign;
+        } else if (c < 0x80) {
             escape = Attribute ? kAttributeEscapes[c] : kTextEscapes[c];
         } else {
             const utf8::Sequence sequence = utf8::Read(data + i, size - i);
@@ -80,12 +111,13 @@ constexpr bool HasByte(std::uint64_t word, unsigned char byte)
 }
 
 // Whether one of the eight bytes may need a look: anything but the printable ASCII characters
-// other than & < > ".
+// other than & < > " and #.
 constexpr bool MayNeedLook(std::uint64_t word)
 {
     const std::uint64_t low = word & ~kHighs;
     const bool outside = ((word | (low + kOnes) | ~(low + 0x60 * kOnes)) & kHighs) != 0;  // < 0x20, DEL, > DEL
-    return outside || HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '"');
+    return outside || HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '"')
+        || HasByte(word, '#');
 }
 
 // The bytes of a text of fewer than eight as one word, without a loop: loads that overlap cover
@@ -157,6 +189,12 @@ bool IsHtmlTextAsIs(std::string_view text) noexcept
     const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < size;) {
         const unsigned char c = bytes[i];
+        if (c == '#') {
+            if (NamesTemplatePart(text.substr(i)))
+                return false;
+            ++i;
+            continue;
+        }
         if (c < 0x80) {
             if (!kKeptAsText[c])
                 return false;

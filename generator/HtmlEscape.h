@@ -15,10 +15,12 @@
 ///     Quorvel page(HtmlText(title), HtmlAttribute(author), ...);  // the author is an attribute
 ///
 /// Both take UTF-8 and give UTF-8. `&`, `<`, `>` and `"` become `&amp;`, `&lt;`, `&gt;` and
-/// `&quot;`. A character that a page cannot show as itself becomes U+FFFD, written `&#65533;`:
-/// the controls other than TAB and LF (NUL, U+0001 to U+001F, DEL, U+0080 to U+009F), the
-/// noncharacters (U+FDD0 to U+FDEF, and U+FFFE and U+FFFF in every plane), and each run of bytes
-/// that is not well-formed UTF-8. Everything else is copied unchanged.
+/// `&quot;`, and the `#` that begins the name of one of the page's template parts (`#TITLE#`,
+/// `#MARQUEE#`, `#TIME#`, ...) becomes `&#35;`, so that no text brings a part of the template in
+/// where it stands when the page is filled; a `#` anywhere else stays. A character that a page cannot show as itself
+/// becomes U+FFFD, written `&#65533;`: the controls other than TAB and LF (NUL, U+0001 to U+001F, DEL, U+0080 to
+/// U+009F), the noncharacters (U+FDD0 to U+FDEF, and U+FFFE and U+FFFF in every plane), and each run of bytes that is
+/// not well-formed UTF-8. Everything else is copied unchanged.
 
 /// The most bytes that escaping makes of one byte of text ("&#65533;" for a NUL).
 inline constexpr std::size_t kHtmlEscapeGrowth = 8;

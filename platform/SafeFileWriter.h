@@ -62,6 +62,10 @@ public:
     /// folder; false when that failed. When only the flush of the folder failed, the new file is
     /// in place but may not survive a crash of the machine.
     [[nodiscard]] bool Commit();
+    /// True once `Commit` has put the new file in place, even when the flush of the folder then
+    /// failed (and `GetError` says why): the name holds the new file, which a power loss may
+    /// still take back.
+    [[nodiscard]] bool IsCommitted() const { return m_committed; }
     /// Makes `Commit` leave the flush of the folder to the caller, who commits a set of files into
     /// one folder and then calls `SyncFolder` once.
     void DeferFolderSync() noexcept { m_syncFolder = false; }

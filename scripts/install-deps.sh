@@ -4,13 +4,13 @@
 set -euo pipefail
 
 declare -A sets=(
-  [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev"
-  [test]="libgtest-dev libgmock-dev python3 tzdata xvfb xauth desktop-file-utils appstream strace groff-base bash-completion"
+  [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev libuchardet-dev"
+  [test]="libgtest-dev libgmock-dev qt6-svg-dev python3 tzdata xvfb xauth desktop-file-utils appstream strace groff-base bash-completion"
   [demo]="xdg-utils"
   [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc sqlite3"
   [browser]="chromium nodejs npm"
   [tools]="clang libclang-rt-14-dev clang-format clang-tidy"
-  [package]="dpkg-dev file binutils lintian man-db groff-base bash-completion xvfb xauth x11-utils"
+  [package]="dpkg-dev file binutils lintian man-db groff-base bash-completion xvfb xauth x11-utils desktop-file-utils"
 )
 
 wanted=()
@@ -28,5 +28,19 @@ done
 echo "Installing: ${wanted[*]}"
 sudo=()
 ((EUID == 0)) || sudo=(sudo)
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null
+# Another apt on the machine holds the lock for a while: wait for it rather than fail at once.
+# apt-get waits for the package lock itself; the lock of the package lists it does not wait for,
+# so the update is tried again while another one holds it, for as long.
+lock=(-o DPkg::Lock::Timeout=600)
+for ((waited = 0; ; waited += 10)); do
+  if errors=$("${sudo[@]}" apt-get "${lock[@]}" update -qq 2>&1 >/dev/null); then
+    [[ -z $errors ]] || printf '%s\n' "$errors" >&2
+    break
+  fi
+  if [[ $errors != *"Could not get lock"* ]] || ((waited >= 600)); then
+    printf '%s\n' "$errors" >&2
+    exit 1
+  fi
+  sleep 10
+done
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null

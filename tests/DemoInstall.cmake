@@ -1,5 +1,6 @@
 # Installs the built project into a fresh prefix and checks what the desktop needs of the demo:
-# the program, a valid desktop entry, the icon at both sizes and valid AppStream metainfo.
+# the program, a valid desktop entry, the icon at every size of the theme and as SVG, and valid
+# AppStream metainfo.
 # Run with cmake -P: -DBUILD_DIR=... -DWORK_DIR=... -DAPP_ID=...
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -11,8 +12,12 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 set(desktop ${prefix}/share/applications/${APP_ID}.desktop)
 set(metainfo ${prefix}/share/metainfo/${APP_ID}.metainfo.xml)
+set(icons)
+foreach(size 16 32 48 64 128 256)
+  list(APPEND icons share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+endforeach()
 foreach(installed bin/quorvel-demo share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
-                  share/icons/hicolor/16x16/apps/${APP_ID}.png share/icons/hicolor/32x32/apps/${APP_ID}.png)
+                  ${icons} share/icons/hicolor/scalable/apps/${APP_ID}.svg)
   if(NOT EXISTS ${prefix}/${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()

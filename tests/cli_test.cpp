@@ -23,6 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 
+// Two columns and two rows of Japanese in EUC-JP: Tokyo, Osaka; hello, world; a sentence, x.
+constexpr std::string_view kEucJp
+    = "\xC5\xEC\xB5\xFE,\xC2\xE7\xBA\xE5\n\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF,\xC0\xA4\xB3\xA6\n"
+      "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xCA\xB8\xBE\xCF,x\n";
+
 // 05.03.2004 14:07:09 UTC.
 constexpr std::time_t kEpoch = 1078495629;
 const std::string kEpochSetting = "SOURCE_DATE_EPOCH=1078495629";
@@ -380,6 +385,12 @@ TEST_F(QuorvelPage, FailuresWriteNothingAndSayWhyOnOneLine)
         {{"--csv", "in.csv", "--encoding", "utf-9", "--output", "page.html"}, 2,
             "quorvel-page: --encoding: \"utf-9\" is not an encoding this system knows; iconv --list names them (see "
             "quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "WCHAR_T", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"WCHAR_T\" is no encoding of a text file: its units are wider than a byte, in "
+            "an order it does not state; name one that does, such as UTF-16LE or UTF-32BE, or UTF-16 for a file "
+            "that starts with a byte-order mark (see quorvel-page --help)\n"},
+        {{"--csv", "in.csv", "--encoding", "UCS-4", "--output", "page.html"}, 2,
+            "quorvel-page: --encoding: \"UCS-4\" is no encoding of a text file: ..."},
         {{"--csv", "in.csv", "--delimiter", ";;", "--output", "page.html"}, 2,
             "quorvel-page: --delimiter: must be one ASCII character other than a quote or line break, or \\t or tab "
             "for a tab, not \";;\" (see quorvel-page --help)\n"},
@@ -486,12 +497,25 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
         {"plain", "a,b\n1,2\n3,4\n", {}, {}, {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
         {"header only", "a,b,c\n", {}, {}, {"a", "b", "c"}, {}},
         {"quoting", "a,\"b,c\"\n\"x \"\"y\"\"\",z\n", {}, {}, {"a", "b,c"}, {{"x &quot;y&quot;", "z"}}},
-        {"line breaks in fields", "h,i\n\"l1\nl2\",\"\r\nx\ry\"\n", {}, {}, {"h", "i"}, {{"l1\nl2", "\nx\ny"}}},
-        {"CRLF", "h1,h2\r\n1,2\r\n\"a\r\nb\",c\r\n", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a\nb", "c"}}},
+        {"line breaks in fields", "h,i\n\"l1\nl2\",\"\r\nx\ry\"\n", {}, {}, {"h", "i"}, {{"l1<br>l2", "<br>x<br>y"}}},
+        {"line breaks in fields under --html", "h,\"i\nj\"\n\"l1\nl2\",x\n", {"--html"}, {}, {"h", "i\nj"},
+            {{"l1\nl2", "x"}}},
+        {"line breaks in titles", "\"h\ni\"\n1\n", {}, {}, {"h<br>i"}, {{"1"}}},
+        {"CRLF", "h1,h2\r\n1,2\r\n\"a\r\nb\",c\r\n", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a<br>b", "c"}}},
         {"byte-order mark", "\xEF\xBB\xBFh\nv\n", {}, {}, {"h"}, {{"v"}}},
-        {"CR line ends", "h1,h2\r1,2\r\"a\rb\",c\r", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a\nb", "c"}}},
+        {"CR line ends", "h1,h2\r1,2\r\"a\rb\",c\r", {}, {}, {"h1", "h2"}, {{"1", "2"}, {"a<br>b", "c"}}},
         {"mixed line ends", "h\r\n1\r2\n3", {}, {}, {"h"}, {{"1"}, {"2"}, {"3"}}},
         {"blank lines skipped", "\n\r\nh,i\n\n1,2\r\r\n\n", {}, {}, {"h", "i"}, {{"1", "2"}}},
+        {"a line of blanks is a record", "h,i\n \t\n1,2\n", {}, {}, {"h", "i"}, {{" \t"}, {"1", "2"}}},
+        {"quoted first record", "\"id\",\"note; a; b\"\n\"1\",\"x\"\n", {}, {}, {"id", "note; a; b"}, {{"1", "x"}}},
+        {"semicolons the records agree on", "Artikel;Preis, netto\nTee;3,50\nKaffee;4,20\n", {}, {},
+            {"Artikel", "Preis, netto"}, {{"Tee", "3,50"}, {"Kaffee", "4,20"}}},
+        {"a separator line", "sep=;\na,b;c\n1;2\n", {}, {}, {"a,b", "c"}, {{"1", "2"}}},
+        {"a separator line with CRLF", "\xEF\xBB\xBFsep=|\r\na;b|c\r\n", {}, {}, {"a;b", "c"}, {}},
+        {"a separator line and --delimiter", "sep=;\na,b;c\n", {"--delimiter", ","}, {}, {"a", "b;c"}, {}},
+        {"--skip-lines", "Statistics office\r\nTable 3\n\"a\";b\n1;2\n", {"--skip-lines", "2"}, {}, {"a", "b"},
+            {{"1", "2"}}},
+        {"--skip-lines 0", "a,b\n", {"--skip-lines", "0"}, {}, {"a", "b"}, {}},
         {"semicolons found", "a;b\n1,5;\"x;y\"\n", {}, {}, {"a", "b"}, {{"1,5", "x;y"}}},
         {"tabs found", "a\tb,c\tx\n1\t2\n", {}, {}, {"a", "b,c", "x"}, {{"1", "2"}}},
         {"bars found", "a|b|c\n1|2|3\n", {}, {}, {"a", "b", "c"}, {{"1", "2", "3"}}},
@@ -504,6 +528,13 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
             {"h", "\xC3\xA9"}, {{"\xE2\x82\xAC", "x"}}},
         {"UTF-16BE byte-order mark", std::string("\xFE\xFF\0h\0\r\0\n\xD8\x3D\xDE\x00", 12), {}, {}, {"h"},
             {{"\xF0\x9F\x98\x80"}}},
+        {"UTF-16LE without a byte-order mark", std::string("h\0;\0\xE9\0\n\0\xAC\x20;\0x\0", 14), {}, {},
+            {"h", "\xC3\xA9"}, {{"\xE2\x82\xAC", "x"}}},
+        {"UTF-16BE without a byte-order mark", std::string("\0h\0\n\0v", 6), {}, {}, {"h"}, {{"v"}}},
+        {"--encoding euc-jp, as the hint says", std::string(kEucJp), {"--encoding", "euc-jp"}, {},
+            {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xE5\xA4\xA7\xE9\x98\xAA"},
+            {{"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF", "\xE4\xB8\x96\xE7\x95\x8C"},
+                {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0", "x"}}},
         {"--encoding windows-1252", "caf\xE9,\x80\n\x93q\x94,x\n", {"--encoding", "windows-1252"}, {},
             {"caf\xC3\xA9", "\xE2\x82\xAC"}, {{"\xE2\x80\x9Cq\xE2\x80\x9D", "x"}}},
         {"--encoding iso-8859-15", "\xA4\n", {"--encoding", "iso-8859-15"}, {}, {"\xE2\x82\xAC"}, {}},
@@ -515,14 +546,15 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
             {{"&lt;b&gt; x", "&amp;"}}},
         {"what a page cannot show", std::string("h\x01,\x7F\n\0,\xC2\x85|\xEF\xBF\xBE\n", 14), {}, {},
             {"h&#65533;", "&#65533;"}, {{"&#65533;", "&#65533;|&#65533;"}}},
-        {"tab and line feed stay", "h\n\"a\tb\nc\"\n", {}, {}, {"h"}, {{"a\tb\nc"}}},
+        {"tab stays, a line feed is a line break", "h\n\"a\tb\nc\"\n", {}, {}, {"h"}, {{"a\tb<br>c"}}},
         {"C1 controls from iso-8859-1", "h\n\x85\x9F\xA0\n", {"--encoding", "iso-8859-1"}, {}, {"h"},
             {{"&#65533;&#65533;\xC2\xA0"}}},
         {"short records", "a,b,c\n1\n1,2\n\n", {}, {}, {"a", "b", "c"}, {{"1"}, {"1", "2"}}},
-        {"mail links", "m\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n<a b@c>\n<\xC3\xA9@b.org>\n", {}, {}, {"m"},
-            {{"<a href=\"mailto:a@b.org\">a@b.org</a>"}, {"<a href=\"mailto:x%26y@b.org\">x&amp;y@b.org</a>"},
-                {"&lt;&gt;"}, {"&lt;"}, {"&lt;b&gt;z&lt;/b&gt;"}, {"&lt;a b@c&gt;"},
-                {"<a href=\"mailto:%C3%A9@b.org\">\xC3\xA9@b.org</a>"}},
+        {"mail links", "m\n<a;x@b.org>\n<a@b.org>\n<x&y@b.org>\n<>\n<\n<b>z</b>\n<a b@c>\n<\xC3\xA9@b.org>\n", {}, {},
+            {"m"},
+            {{"<a href=\"mailto:a%3Bx@b.org\">a;x@b.org</a>"}, {"<a href=\"mailto:a@b.org\">a@b.org</a>"},
+                {"<a href=\"mailto:x%26y@b.org\">x&amp;y@b.org</a>"}, {"&lt;&gt;"}, {"&lt;"}, {"&lt;b&gt;z&lt;/b&gt;"},
+                {"&lt;a b@c&gt;"}, {"<a href=\"mailto:%C3%A9@b.org\">\xC3\xA9@b.org</a>"}},
             "<a href=\"mailto:%C3%A9@b.org\">\xE9@b.org</a>"},
         {"mail links with --html", "m,n\n<i id=\"c\">x</i>,<b>y</b>\n<a@b.org>,<a b>\n<br>,<o'brien@b.org>\n",
             {"--html"}, {}, {"m", "n"},
@@ -551,6 +583,14 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
                 "https://x.org/?a=1&amp;b=2", "--link-text", "<L>", "--background", "#C0C0C0", "--text-color", "red"},
             {"T<&>", "A", "<i>C</i>", "<b>S</b>", "https://x.org/?a=1&amp;b=2", "<L>", "#C0C0C0", "red"}, {"h"},
             {{"v"}}},
+        {"texts and cells that name parts of the template", "h\n#TIME#\n",
+            {"--author", "#MARQUEE#", "--banner", "B#SCROLLTEXT#", "--background", "#MARQUEE#", "--title", "#CAPTION#",
+                "--caption", "#TITLE#", "--link", "#LINKTEXT#", "--link-text", "#TIME#", "--text-color", "#BKCOLOR#"},
+            {"&#35;CAPTION#", "&#35;MARQUEE#", "&#35;TITLE#", "B&#35;SCROLLTEXT#", "&#35;LINKTEXT#", "&#35;TIME#",
+                "&#35;MARQUEE#", "&#35;BKCOLOR#"},
+            {"h"}, {{"&#35;TIME#"}}, "<meta name=\"author\" content=\"&#35;MARQUEE#\">"},
+        {"a # that names no part", "#h\n#1\n", {"--title", "#1 #TIME", "--background", "#C0C0C0"},
+            {"#1 #TIME", "", "in.csv", "", "", "", "#C0C0C0", "#000000"}, {"#h"}, {{"#1"}}},
         {"link text defaults to the link", "h\n", {"--link", "https://example.org/"},
             {"in.csv", "", "in.csv", "", "https://example.org/", "https://example.org/", "#FFFFFF", "#000000"}, {"h"},
             {}},
@@ -574,6 +614,57 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
     }
 }
 
+// Without --html a link is plain text too: no script, no document of its own, however a browser
+// would find its scheme.
+TEST_F(QuorvelPage, PlainTextLinksAreWebMailAndRelativeLinks)
+{
+    struct Case {
+        std::string link;
+        bool html;
+        int status;
+    } cases[] = {
+        {"https://example.org/", false, 0},
+        {"HTTP://example.org/", false, 0},
+        {"mailto:ann@b.example", false, 0},
+        {"ftp://example.org/x", false, 0},
+        {"page-2.html", false, 0},
+        {"/x/y.html", false, 0},
+        {"?q=1", false, 0},
+        {"#top", false, 0},
+        {"//example.org/x", false, 0},
+        {"a:b/../c", false, 2},
+        {"javascript:alert(1)", false, 2},
+        {"JavaScript:alert(1)", false, 2},
+        {"  javascript:alert(1)", false, 2},
+        {"\x01\x1Fjavascript:alert(1)", false, 2},
+        {"java\tscr\nipt:alert(1)", false, 2},
+        {"data:text/html,<b>x</b>", false, 2},
+        {"DATA:text/html,x", false, 2},
+        {"vbscript:x", false, 2},
+        {"javascript:alert(1)", true, 0},
+        {"data:text/html,x", true, 0},
+    };
+    WriteFile(File("in.csv"), "h\nv\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link + (c.html ? " with --html" : ""));
+        std::vector<std::string> args = {"--csv", "in.csv", "--output", "page.html", "--link", c.link};
+        if (c.html)
+            args.emplace_back("--html");
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, c.status);
+        if (c.status == 2) {
+            EXPECT_NE(outcome.err.find("quorvel-page: --link \"" + c.link + "\" has the scheme \""), std::string::npos)
+                << outcome.err;
+            EXPECT_NE(outcome.err.find("\": without --html a link is http, https, mailto, ftp or relative"),
+                std::string::npos);
+            EXPECT_FALSE(fs::exists(File("page.html")));
+        } else {
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_TRUE(fs::remove(File("page.html")));
+        }
+    }
+}
+
 TEST_F(QuorvelPage, LoneFileNameIsTheCsvInput)
 {
     WriteFile(File("teas.csv"), "x,y\n1,2\n");
@@ -586,6 +677,51 @@ TEST_F(QuorvelPage, LoneFileNameIsTheCsvInput)
         const PageTexts texts{"teas.csv", "", "teas.csv", "", "", "", "#FFFFFF", "#000000"};
         EXPECT_EQ(Read("page.html"), GeneratorPage(texts, {"x", "y"}, {{"1", "2"}}));
     }
+}
+
+TEST_F(QuorvelPage, OneColumnThatAnotherDelimiterSplitsIsNoted)
+{
+    struct Case {
+        std::string csv;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"a;b\n1;2\n3;4\n", {"--delimiter", ","},
+            "quorvel-page: in.csv was read as one column, split by \",\"; \";\" splits each of its first 3 records "
+            "into "
+            "2 fields (--delimiter ';')\n"},
+        {"sep=,\na\tb\tc\n", {},
+            "quorvel-page: in.csv was read as one column, split by \",\"; tab splits its first record into 3 fields "
+            "(--delimiter tab)\n"},
+        {"a;b\n1\n", {"--delimiter", ","}, ""},
+        {"a\nb\n", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.csv);
+        WriteFile(File("in.csv"), c.csv);
+        std::vector<std::string> args = {"--csv", "in.csv", "--output", "page.html"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, c.message);
+        EXPECT_TRUE(fs::exists(File("page.html")));
+    }
+}
+
+TEST_F(QuorvelPage, SkipLinesHoldsForStandardInputAndPages)
+{
+    std::string csv = "Preamble\nsecond line\nn\n";
+    for (int row = 1; row <= 5; ++row)
+        csv += std::to_string(row) + "\n";
+    // Standard input is read twice for pages, from a kept copy: the lines are skipped both times.
+    const Outcome outcome
+        = Run({"--csv", "-", "--output", "page.html", "--skip-lines", "2", "--rows-per-page", "2"}, csv);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"page-2.html", "page-3.html", "page.html"}));
+    const std::string first = Read("page.html");
+    EXPECT_NE(first.find("<big>n<br></big>"), std::string::npos);
+    EXPECT_EQ(first.find("Preamble"), std::string::npos);
 }
 
 TEST_F(QuorvelPage, CsvFromStandardInputToStandardOutput)
@@ -645,7 +781,7 @@ TEST_F(QuorvelPage, CharactersAcrossReadBuffersArriveWhole)
 
 TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
 {
-    const std::string other = "; for a file in another encoding, give it, e.g. --encoding windows-1252";
+    const std::string other = "; for a file in another encoding, give it: most likely --encoding windows-1252";
     struct Case {
         const char* name;
         std::string csv;
@@ -654,19 +790,30 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
         std::string input = "in.csv";
     } cases[] = {
         {"record too long", "a,b\n1,2\n1,2,3\n4,5\n",
-            "in.csv line 3 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 3 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
         {"trailing comma makes a field", "a,b\r\n1,2,\r\n",
-            "in.csv line 2 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 2 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
         {"lines inside quotes count", "a,b\n\"x\ny\r\nz\",2\n1,2,3\n",
-            "in.csv line 5 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 5 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
         {"lone CRs count as line ends", "a,b\r\r1,2\r1,2,3\r",
-            "in.csv line 4 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 4 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
         {"without a header, the first record sets the columns", "a\n1,2\n",
-            "in.csv line 2 has 2 fields, more than the 1 columns of the first record; nothing was written",
+            "in.csv line 2 has 2 fields, more than the 1 column of the first record on line 1: the fields may be split "
+            "by another delimiter (--delimiter); nothing was written",
             {"--no-header"}},
         {"a semicolon file read with --delimiter ,", "a;b\n1,2\n",
-            "in.csv line 2 has 2 fields, more than the 1 columns of the header; nothing was written",
+            "in.csv line 2 has 2 fields, more than the 1 column of the header on line 1: that line may be no header "
+            "(--skip-lines), or the fields may be split by another delimiter (--delimiter); nothing was written",
             {"--delimiter", ","}},
+        {"lines that --skip-lines leaves unread count", "t\na,b\n1,2,3\n",
+            "in.csv line 3 has 3 fields, more than the 2 columns of the header on line 2; nothing was written",
+            {"--skip-lines", "1"}},
+        {"nothing after the lines skipped", "t\nu\n",
+            "in.csv holds no record after the 2 lines that --skip-lines "
+            "leaves unread",
+            {"--skip-lines", "2"}},
+        {"bad bytes in the lines skipped", "t\n\xE9\n", "in.csv line 2, column 1: byte 0xE9 is not valid UTF-8" + other,
+            {"--skip-lines", "3"}},
         {"quote never closed", "a,b\n1,2\n3,\"4\n5,6\n",
             "in.csv line 3: a quoted field is not closed by the end of the input"},
         {"quote never closed, opened on the record's second line", "a,b\n\"1\n\",\"2\n",
@@ -677,8 +824,9 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
         {"byte-order mark only", "\xEF\xBB\xBF", "in.csv is empty: the first line must hold the column titles"},
         {"UTF-16 byte-order mark only", "\xFF\xFE", "in.csv is empty: the first line must hold the column titles"},
         {"named as given, folder and all", "a\n1,2\n",
-            "data/in.csv line 2 has 2 fields, more than the 1 columns of the header; nothing was written", {},
-            "data/in.csv"},
+            "data/in.csv line 2 has 2 fields, more than the 1 column of the header on line 1: that line may be no "
+            "header (--skip-lines), or the fields may be split by another delimiter (--delimiter); nothing was written",
+            {}, "data/in.csv"},
         {"a Latin-1 byte", "a,b\n1,caf\xE9\n", "in.csv line 2, column 6: byte 0xE9 is not valid UTF-8" + other},
         {"Latin-1 next to UTF-8", "a\n\xC3\xA9 \xE9\n",
             "in.csv line 2, column 3: byte 0xE9 is not valid UTF-8" + other},
@@ -701,6 +849,9 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
             "\xEF\xBB\xBF"
             "a\n\xE9\n",
             "in.csv line 2, column 1: byte 0xE9 is not valid UTF-8"},
+        {"the encoding the bytes are likely in", std::string(kEucJp),
+            "in.csv line 1, column 1: byte 0xC5 is not valid UTF-8; for a file in another encoding, give it: most "
+            "likely --encoding euc-jp"},
         {"invalid in the encoding named", "a\nx\x81", "in.csv line 2, column 2: byte 0x81 is not valid windows-1252",
             {"--encoding", "windows-1252"}},
         {"UTF-16 ending in an odd byte",
@@ -709,7 +860,7 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
                 7),
             "in.csv line 2, column 1: byte 0x62 is not valid UTF-16LE (the input ends inside a character)"},
         {"the first fault in the input is the one told", "a,b\n1,2,3\n\xE9\n",
-            "in.csv line 2 has 3 fields, more than the 2 columns of the header; nothing was written"},
+            "in.csv line 2 has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
     };
     WriteFile(File("page.html"), "old page");
     fs::create_directory(File("data"));

@@ -4,9 +4,9 @@
 Each file is written in a random dialect (delimiter, line ends, quoting, blank lines, encoding and
 byte-order mark), or as a random soup of the characters that matter to CSV. The table on the page
 that quorvel-page writes must hold the records that Python reads, with the differences that CSV
-mode has on purpose: blank lines are no records, CR and CRLF inside quotes are LF, short records
-get empty cells, what a page cannot show is U+FFFD, and without --delimiter the delimiter is the
-one of , ; TAB | that occurs most often outside quotes in the first record.
+mode has on purpose: blank lines are no records, CR and CRLF inside quotes are LF (written as
+<br>), short records get empty cells, what a page cannot show is U+FFFD, and without --delimiter
+the delimiter is the one of , ; TAB | that splits the first records alike outside quotes.
 
     csv_differential.py QUORVEL_PAGE [FILES] [SEED]
 """
@@ -48,20 +48,66 @@ def python_records(text, delimiter):
     return [r for r in csv.reader(io.StringIO(text, newline=""), delimiter=delimiter) if r]
 
 
-def searched_delimiter(text):
-    counts = []
-    for d in CANDIDATES:
-        records = python_records(text, d)
-        counts.append(len(records[0]) - 1 if records else 0)
-    best = max(counts)
-    return "," if best == 0 or counts.count(best) > 1 else CANDIDATES[counts.index(best)]
+def searched_delimiter(text, most=50):
+    """The candidate whose field count in the first record the most of the first records share
+    (quotes opened at a record's start or after any candidate), then the one with more fields,
+    then the one less often before a space (, ;) or between digits (,); comma on a tie."""
+    first, agreeing, text_like, records = None, [0] * 4, [0] * 4, 0
+    occurrences, state, last, last_after_digit, previous_digit = [0] * 4, "line", -1, False, False
+
+    def end_record():
+        nonlocal first, records
+        fields = [n + 1 for n in occurrences]
+        first = first or fields
+        for i in range(4):
+            agreeing[i] += fields[i] == first[i]
+        records += 1
+
+    for c in text:
+        if state == "quoted":
+            state = "quoted quote" if c == '"' else state
+            continue
+        if state == "quoted quote":
+            if c == '"':
+                state = "quoted"
+                continue
+            state = "unquoted"
+        if c in "\r\n":
+            if state != "line":
+                end_record()
+                occurrences, state = [0] * 4, "line"
+                if records == most:
+                    break
+            last, previous_digit = -1, False
+            continue
+        if last >= 0:
+            text_like[last] += (c == " " and last <= 1) or (last == 0 and last_after_digit and c.isdigit())
+            last = -1
+        if c == '"' and state in ("line", "field"):
+            state, previous_digit = "quoted", False
+            continue
+        if c in CANDIDATES:
+            i = CANDIDATES.index(c)
+            occurrences[i] += 1
+            last, last_after_digit, state = i, previous_digit, "field"
+        else:
+            state = "unquoted"
+        previous_digit = c in "0123456789"
+    if state != "line" and records < most:
+        end_record()
+    if first is None:
+        return ","
+    ranked = sorted((-agreeing[i], -first[i], text_like[i], i) for i in range(4) if first[i] > 1)
+    if not ranked or (len(ranked) > 1 and ranked[0][:3] == ranked[1][:3]):
+        return ","
+    return CANDIDATES[ranked[0][3]]
 
 
 def page_cell(text):
     link = MAIL_LINK.fullmatch(text)
     if link:  # a mail link stands for the cell it was made from
         return "<" + html.unescape(link.group(2)) + ">"
-    return html.unescape(text)
+    return html.unescape(text.replace("<br>", "\n"))
 
 
 def page_table(page):

@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 #include "DelimiterSearch.h"
+#include "LeadingLines.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +218,7 @@ TEST(CsvReader, RecordLongerThanManyChunksArrivesWhole)
     EXPECT_EQ(result.records[0], (std::vector<std::string>{field, field.substr(0, 99)}));
 }
 
-TEST(DelimiterSearch, TakesTheMostFrequentOutsideQuotesOfTheFirstRecord)
+TEST(DelimiterSearch, TakesTheOneThatSplitsTheFirstRecordsAlike)
 {
     struct Case {
         const char* name;
@@ -230,18 +231,24 @@ TEST(DelimiterSearch, TakesTheMostFrequentOutsideQuotesOfTheFirstRecord)
         {"semicolon", "a;b;c\n1,5;2,5;3\n", ';'},
         {"tab", "a\tb\n", '\t'},
         {"bar", "a|b|c|d", '|'},
-        {"semicolon over comma", "a,b;c;d\n", ';'},
+        {"more fields in a lone record", "a,b;c;d\n", ';'},
         {"tie goes to comma", "a;b|c\n", ','},
         {"tie with comma goes to comma", "a,b;c\n", ','},
-        {"only the first record counts", "a;b\n1,2,3,4,5\n", ';'},
-        {"blank lines before it are skipped", "\n\r\n\ra|b\n", '|'},
-        {"a lone CR ends it", "a;b\r1,2,3\r", ';'},
+        {"the one the records agree on", "a;b\n1,2,3,4,5\n1;2\n", ';'},
+        {"agreeing beats more fields", "a,b,c;d\n1,2;3\n4,5;6\n", ';'},
+        {"a comma in text loses to a semicolon that agrees", "Artikel;Preis, netto\nTee;3,50\nKaffee;4,20\n", ';'},
+        {"a comma between digits", "a;b,c\n1;2,5\n", ';'},
+        {"commas alone stay commas", "a, b\n1, 2\n", ','},
+        {"short records still agree more", "a\tb,c\tx\n1\t2\n", '\t'},
+        {"blank lines are no records", "\n\r\n\ra|b\n\n\n1|2\n", '|'},
+        {"a lone CR ends a record", "a;b\r1,2,3\r", ';'},
         {"inside quotes does not count", "\"a;b;c\",d\n", ','},
+        {"quoted first record", "\"id\",\"note; a; b\"\n\"1\",\"x\"\n", ','},
+        {"a quote after any candidate opens a field", "x;\"a,b,c\"\n", ';'},
         {"a quoted line break stays in the record", "\"x\ny\";b;c\nd,e,f,g,h\n", ';'},
         {"doubled quotes stay inside", "\"a\"\";\"\";b\",c\n", ','},
         {"a quote inside an unquoted field is text", "a\"b;c;d\n", ';'},
         {"text after a closing quote", "\"a\" ;b\n", ';'},
-        {"a quote that opens a field under one delimiter only", "x;\"a,b,c\"\n", ','},
         {"quote never closed", "\"a,b,c", ','},
         {"line never ended", "a;b;c", ';'},
     };
@@ -255,6 +262,92 @@ TEST(DelimiterSearch, TakesTheMostFrequentOutsideQuotesOfTheFirstRecord)
             for (std::size_t at = 0; at < c.input.size() && !done; at += step)
                 done = search.Feed(std::string_view(c.input).substr(at, step));
             EXPECT_EQ(search.GetDelimiter(), c.delimiter);
+        }
+    }
+}
+
+TEST(DelimiterSearch, LooksAtTheFirstRecordsOnly)
+{
+    // Semicolons in the first 50 records, then commas: the rest is not read.
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += "a;b\n";
+    DelimiterSearch search;
+    EXPECT_TRUE(search.Feed(text));
+    EXPECT_TRUE(search.Feed("1,2,3\n1,2,3\n"));
+    EXPECT_EQ(search.GetDelimiter(), ';');
+    EXPECT_EQ(search.GetRecords(), 50U);
+
+    DelimiterSearch large;
+    EXPECT_FALSE(large.Feed("h;i\n"));
+    EXPECT_TRUE(large.Feed(std::string(DelimiterSearch::kBytes, 'x')));
+    EXPECT_EQ(large.GetRecords(), 2U);
+}
+
+TEST(DelimiterSearch, NamesWhatElseSplitsEveryRecordAlike)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        char given;
+        char alternative;
+    } cases[] = {
+        {"semicolons", "a;b\n1;2\n", ',', ';'},
+        {"not every record", "a;b\n1\n", ',', '\0'},
+        {"the one given", "a;b\n1;2\n", ';', '\0'},
+        {"the most fields", "a;b|c|d\n1;2|3|4\n", ',', '|'},
+        {"nothing", "a\nb\n", ',', '\0'},
+        {"empty", "", ',', '\0'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DelimiterSearch search;
+        static_cast<void>(search.Feed(c.input));
+        EXPECT_EQ(search.GetAlternative(c.given), c.alternative);
+    }
+}
+
+TEST(LeadingLines, SkipsTheLinesAskedAndASeparatorLine)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::uint64_t skip;
+        std::string rest;
+        std::uint64_t lines;
+        char delimiter;  // 0 for none
+    } cases[] = {
+        {"nothing to skip", "a,b\n", 0, "a,b\n", 0, 0},
+        {"empty", "", 0, "", 0, 0},
+        {"lines", "x\ny\r\nz\ra\n", 3, "a\n", 3, 0},
+        {"quotes do not matter", "\"x\ny\"\na\n", 1, "y\"\na\n", 1, 0},
+        {"more than there are", "x\ny", 5, "", 1, 0},
+        {"separator line", "sep=;\na;b\n", 0, "a;b\n", 1, ';'},
+        {"separator line with CRLF", "sep=\t\r\na\tb\r\n", 0, "a\tb\r\n", 1, '\t'},
+        {"separator line alone", "sep=|", 0, "", 1, '|'},
+        {"separator line after skipped lines", "t\nsep=;\na\n", 1, "a\n", 2, ';'},
+        {"a longer line is a record", "sep=;;\n", 0, "sep=;;\n", 0, 0},
+        {"a quote names no delimiter", "sep=\"\n", 0, "sep=\"\n", 0, 0},
+        {"so far a start", "sep", 0, "sep", 0, 0},
+        {"other text", "seq=;\n", 0, "seq=;\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            SCOPED_TRACE(piece);
+            LeadingLines leading(c.skip);
+            const std::size_t step = piece == 0 ? c.input.size() + 1 : piece;
+            std::string rest;
+            for (std::size_t at = 0; at < c.input.size(); at += step) {
+                const std::string_view text = std::string_view(c.input).substr(at, step);
+                rest += leading.Feed(text, at + step >= c.input.size());
+            }
+            if (c.input.empty())
+                rest += leading.Feed("", true);
+            EXPECT_TRUE(leading.IsDone());
+            EXPECT_EQ(rest, c.rest);
+            EXPECT_EQ(leading.GetLines(), c.lines);
+            EXPECT_EQ(leading.GetDelimiter().value_or('\0'), c.delimiter);
         }
     }
 }

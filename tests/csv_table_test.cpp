@@ -49,7 +49,7 @@ TEST(CsvTable, LongRecordIsRefusedAndAddsNothing)
     ASSERT_TRUE(Add(table, {"a", "b"}, 1));
     ASSERT_TRUE(Add(table, {"1"}, 2));
     EXPECT_FALSE(Add(table, {"1", "2", "3"}, 7));
-    EXPECT_EQ(table.GetError(), "x.csv line 7 has 3 fields, more than the 2 columns of the header");
+    EXPECT_EQ(table.GetError(), "x.csv line 7 has 3 fields, more than the 2 columns of the header on line 1");
     EXPECT_EQ(table.GetDataRows(), 1u);
     ASSERT_TRUE(pages.Commit());
 
@@ -102,7 +102,8 @@ TEST(CsvTable, OnlyAnAddressInAngleBracketsBecomesAMailLink)
         {"<a\x01@x>", "<a href=\"mailto:a%01@x\">a&#65533;@x</a>", "<a href=\"mailto:a%01@x\">a&#65533;@x</a>"},
         {"<a b@x>", "&lt;a b@x&gt;", "<a b@x>"},
         {"<a\tb@x>", "&lt;a\tb@x&gt;", "<a\tb@x>"},
-        {"<a@x\n>", "&lt;a@x\n&gt;", "<a@x\n>"},
+        {"<a@x\n>", "&lt;a@x<br>&gt;", "<a@x\n>"},
+        {"<a;b@x>", "<a href=\"mailto:a%3Bb@x\">a;b@x</a>", "<a href=\"mailto:a%3Bb@x\">a;b@x</a>"},
         {"<a\xC2\xA0@x>", "&lt;a\xC2\xA0@x&gt;", "<a\xC2\xA0@x>"},              // no-break space
         {"<a\xE2\x80\x83@x>", "&lt;a\xE2\x80\x83@x&gt;", "<a\xE2\x80\x83@x>"},  // em space
         {"<a\xE3\x80\x80@x>", "&lt;a\xE3\x80\x80@x&gt;", "<a\xE3\x80\x80@x>"},  // ideographic space
@@ -158,10 +159,69 @@ TEST(CsvTable, WithoutAHeaderRecordTheColumnsAreNumbered)
     ASSERT_TRUE(Add(table, {"a", "<b>"}, 1));
     ASSERT_TRUE(Add(table, {"c"}, 2));
     EXPECT_FALSE(Add(table, {"d", "e", "f"}, 3));
-    EXPECT_EQ(table.GetError(), "in.csv line 3 has 3 fields, more than the 2 columns of the first record");
+    EXPECT_EQ(table.GetError(), "in.csv line 3 has 3 fields, more than the 2 columns of the first record on line 1");
     EXPECT_EQ(table.GetDataRows(), 2u);
     expected.AddHeadlineRow(2, "Column 1", "Column 2");
     expected.AddCellRow("a", "&lt;b&gt;");
     expected.AddCellRow("c");
     EXPECT_EQ(page.GetDocument(), expected.GetDocument());
+}
+
+TEST(CsvTable, TooManyFieldsSayWhatMayBeAmiss)
+{
+    struct Case {
+        const char* name;
+        bool header;
+        std::vector<std::string_view> first;
+        std::uint64_t firstLine;
+        std::string message;
+    } cases[] = {
+        {"two columns", true, {"a", "b"}, 1,
+            "in.csv line 9 has 3 fields, more than the 2 columns of the header on line 1"},
+        {"one column", true, {"a"}, 4,
+            "in.csv line 9 has 3 fields, more than the 1 column of the header on line 4: that line may be no header "
+            "(--skip-lines), or the fields may be split by another delimiter (--delimiter)"},
+        {"one column without a header", false, {"a"}, 2,
+            "in.csv line 9 has 3 fields, more than the 1 column of the first record on line 2: the fields may be "
+            "split by another delimiter (--delimiter)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quorvel page = EmptyPage();
+        PageRows rows(page);
+        CsvTable table(rows, "in.csv", false);
+        table.SetHeaderRecord(c.header);
+        ASSERT_TRUE(Add(table, c.first, c.firstLine));
+        EXPECT_FALSE(Add(table, {"1", "2", "3"}, 9));
+        EXPECT_EQ(table.GetError(), c.message);
+    }
+}
+
+TEST(CsvTable, LineBreaksInPlainTextAreWrittenAsBr)
+{
+    struct Case {
+        std::string cell;
+        bool mayHoldLineBreaks;
+        std::string escaped;  // the cell in the page when texts are plain text
+        std::string markup;   // and when they are markup
+    } cases[] = {
+        {"a\nb", true, "a<br>b", "a\nb"}, {"\n<x>\n\n", true, "<br>&lt;x&gt;<br><br>", "\n<x>\n\n"},
+        {"a\tb", true, "a\tb", "a\tb"}, {"a\nb", false, "a\nb", "a\nb"},  // the reader said none holds one
+    };
+    for (const bool markup : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.cell + (markup ? " as markup" : " as text"));
+            Quorvel page = EmptyPage();
+            PageRows rows(page);
+            CsvTable table(rows, "in.csv", markup);
+            table.SetMayNeedEscaping(false);  // a line break needs no escaping, yet becomes <br>
+            ASSERT_TRUE(table.Add(std::vector<std::string_view>{"h\ni"}, 1, true));
+            ASSERT_TRUE(table.Add(std::vector<std::string_view>{c.cell}, 3, c.mayHoldLineBreaks));
+            const std::string document(page.GetDocument().View());
+            EXPECT_NE(document.find(markup ? "<big>h\ni<br></big>" : "<big>h<br>i<br></big>"), std::string::npos);
+            EXPECT_TRUE(
+                document.ends_with("align=\"center\">" + (markup ? c.markup : c.escaped) + "<br></td>\n\n</tr>\n"))
+                << document.substr(document.size() - 200);
+        }
+    }
 }

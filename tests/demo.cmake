@@ -1,6 +1,6 @@
 # GUI tests of the demo application and the Qt platform layer, headless (offscreen), and checks of
 # the desktop files.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test Svg)
 
 add_library(quorvel_gui_test_support STATIC GuiTest.cpp GuiTest.h GuiTestMain.cpp)
 target_include_directories(quorvel_gui_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
@@ -31,7 +31,7 @@ quorvel_set_warnings(startup_test)
 gtest_discover_tests(startup_test DISCOVERY_TIMEOUT 30 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
 
 # The demo's resources against what the desktop files say of them.
-quorvel_add_gui_test(resources_test resources_test.cpp LIBRARIES Quorvel::DemoObjects)
+quorvel_add_gui_test(resources_test resources_test.cpp LIBRARIES Quorvel::DemoObjects Qt6::Svg)
 target_compile_definitions(resources_test PRIVATE
   QUORVEL_DEMO_RES_DIR="${PROJECT_SOURCE_DIR}/demo/res" QUORVEL_DEMO_ID="$<TARGET_PROPERTY:quorvel-demo,QUORVEL_APP_ID>"
   QUORVEL_DEMO_ICON_DIR="${PROJECT_BINARY_DIR}/demo/icons")

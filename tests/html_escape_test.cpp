@@ -40,7 +40,7 @@ TEST(HtmlEscape, EscapesMarkupAndKeepsTheRest)
         {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
         {"\"quoted\" attr=\"x\"", "&quot;quoted&quot; attr=&quot;x&quot;"},
         {"&amp;", "&amp;amp;"},  // plain text: an entity is shown, not taken
-        {"it's #TITLE# %s \\ ~", "it's #TITLE# %s \\ ~"},
+        {"it's #1 %s \\ ~ #", "it's #1 %s \\ ~ #"},
         {"tab\tand\nline feed", "tab\tand\nline feed"},
         {"Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x98\x80", "Zo\xC3\xAB \xE2\x82\xAC \xF0\x9F\x98\x80"},
         {"\xC2\xA0 \xC2\xA1 \xC3\xBF", "\xC2\xA0 \xC2\xA1 \xC3\xBF"},  // U+00A0, U+00A1, U+00FF
@@ -52,6 +52,45 @@ TEST(HtmlEscape, EscapesMarkupAndKeepsTheRest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ExpectText(c.text, c.expected);
+    }
+}
+
+// No text can name a part of the page's template, which filling the page would bring in where
+// the text stands; every other "#" stays as it was.
+TEST(HtmlEscape, TheNameOfATemplatePartLosesItsNumberSign)
+{
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"#MARQUEE#", "&#35;MARQUEE#"},
+        {"#TITLE#", "&#35;TITLE#"},
+        {"#AUTHOR#", "&#35;AUTHOR#"},
+        {"#BKCOLOR#", "&#35;BKCOLOR#"},
+        {"#TEXTCOLOR#", "&#35;TEXTCOLOR#"},
+        {"#CAPTION#", "&#35;CAPTION#"},
+        {"#SCROLLTEXT#", "&#35;SCROLLTEXT#"},
+        {"#HEADLINE#", "&#35;HEADLINE#"},
+        {"#CELLCONTENT#", "&#35;CELLCONTENT#"},
+        {"#LINK#", "&#35;LINK#"},
+        {"#LINKTEXT#", "&#35;LINKTEXT#"},
+        {"#TIME#", "&#35;TIME#"},
+        {"at #TIME# and #TIME#", "at &#35;TIME# and &#35;TIME#"},
+        {"#TIME#TIME#", "&#35;TIME&#35;TIME#"},  // names that share a sign
+        {"##TIME##", "#&#35;TIME##"},
+        {"#TIME", "#TIME"},
+        {"TIME#", "TIME#"},
+        {"#time#", "#time#"},
+        {"# TIME #", "# TIME #"},
+        {"#FFFFFF", "#FFFFFF"},
+        {"#MARQUEE", "#MARQUEE"},
+        {"#NOTAPART#", "#NOTAPART#"},
+        {"<#CAPTION#>", "&lt;&#35;CAPTION#&gt;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectText(c.text, c.expected);
+        EXPECT_EQ(HtmlAttribute(c.text), c.expected);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "InputDecoder.h"
 
+#include "EncodingGuess.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -111,6 +113,51 @@ TEST(InputDecoder, ByteOrderMarksDecideTheEncoding)
         Check(c);
 }
 
+TEST(InputDecoder, ZerosOnOneSideOfTheUnitsAreUtf16WithoutAMark)
+{
+    const Case cases[] = {
+        {"little-endian", "", std::string("a\0,\0\xE9\0\n\0", 8), "a,\xC3\xA9\n", std::nullopt, false, "UTF-16LE"},
+        {"big-endian", "", std::string("\0a\0,\x20\xAC\0\n", 8), "a,\xE2\x82\xAC\n", std::nullopt, false, "UTF-16BE"},
+        {"characters beyond Latin-1 among them", "", std::string("x\0,\0\xAC\x20\n\0", 8),
+            std::string("x,\xE2\x82\xAC\n"), std::nullopt, false, "UTF-16LE"},
+        {"zeros on both sides are UTF-8's", "", std::string("a\0\0b", 4), std::string("a\0\0b", 4)},
+        {"a name decides over the zeros", "iso-8859-1", std::string("a\0", 2), std::string("a\0", 2), std::nullopt,
+            false, "iso-8859-1"},
+    };
+    for (const Case& c : cases)
+        Check(c);
+}
+
+TEST(LikelyEncoding, NamesTheEncodingOfBytesThatAreNotUtf8)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* encoding;
+    } cases[] = {
+        {"too few to tell", "caf\xE9", "windows-1252"},
+        {"Western European",
+            "Gr\xFC\xDF"
+            "e aus K\xF6ln, M\xFCnchen und D\xFCsseldorf: Caf\xE9, Cr\xE8me, "
+            "Gar\xE7on, na\xEFve, \xC4rger, \xDC"
+            "bel, \xD6l",
+            "windows-1252"},
+        {"Japanese in EUC-JP",
+            "\xC5\xEC\xB5\xFE,\xC2\xE7\xBA\xE5\n\xA4\xB3\xA4\xF3\xA4\xCB\xA4\xC1\xA4\xCF,\xC0\xA4\xB3\xA6\n"
+            "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xCA\xB8\xBE\xCF\xA4\xC7\xA4\xB9\n",
+            "euc-jp"},
+        {"Russian in windows-1251",
+            "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0! \xdd\xf2\xee \xf2\xe5\xea\xf1\xf2 \xed\xe0 \xf0\xf3\xf1\xf1"
+            "\xea\xee\xec \xff\xe7\xfb\xea\xe5, \xe7\xe0\xef\xe8\xf1\xe0\xed\xed\xfb\xe9 \xe2 \xea\xee\xe4\xe8"
+            "\xf0\xee\xe2\xea\xe5 windows-1251.",
+            "windows-1251"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LikelyEncoding(c.bytes), c.encoding);
+    }
+}
+
 TEST(InputDecoder, NamedEncodingsGoThroughIconv)
 {
     const Case cases[] = {
@@ -180,6 +227,39 @@ TEST(InputDecoder, KnowsTheEncodingsIconvKnows)
     for (const char* name : {"", "nope", "utf-9", "windows-9999"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(InputDecoder::IsKnownEncoding(name));
+    }
+}
+
+TEST(InputDecoder, TellsTheEncodingsOfTextFiles)
+{
+    struct Case {
+        const char* name;
+        bool ofText;
+    } cases[] = {
+        {"windows-1252", true},
+        {"UTF-8", true},
+        {"UTF-7", true},
+        {"EBCDIC-US", true},
+        {"utf-16", true},
+        {"UTF-32", true},
+        {"UTF-16LE", true},
+        {"utf-16be", true},
+        {"UTF-32LE", true},
+        {"UCS-2LE", true},
+        {"UCS-4BE", true},
+        {"UNICODELITTLE", true},
+        {"WCHAR_T", false},
+        {"wchar_t", false},
+        {"UCS-2", false},
+        {"UCS-4", false},
+        {"UCS4", false},
+        {"ISO-10646/UCS4", false},
+        {"10646-1:1993", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(InputDecoder::IsKnownEncoding(c.name));
+        EXPECT_EQ(InputDecoder::IsByteEncodingOfText(c.name), c.ofText);
     }
 }
 

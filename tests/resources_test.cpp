@@ -6,7 +6,11 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QMap>
+#include <QPainter>
 #include <QSet>
+#include <QSvgRenderer>
+#include <QTextStream>
 #include <QXmlStreamReader>
 
 #include <string>
@@ -61,11 +65,76 @@ TEST(DemoResources, IconHasTwoSixteenColourImagesWithTransparency)
         ASSERT_FALSE(pixels.isNull());
         EXPECT_EQ(pixels.size(), QSize(cases[i].size, cases[i].size));
         ExpectSixteenColoursWithMask(pixels);
+    }
+}
 
-        // The icon theme gets the same pictures.
-        const QString png = QStringLiteral(QUORVEL_DEMO_ICON_DIR "/%1x%1/" QUORVEL_DEMO_ID ".png").arg(cases[i].size);
-        EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_ARGB32), pixels.convertToFormat(QImage::Format_ARGB32))
-            << png.toStdString();
+QImage IconImageOfSize(int size)
+{
+    for (const IconImage& image : FindIconResource(IDI_MAIN)->images) {
+        QImage pixels(Text(image.path));
+        if (pixels.width() == size)
+            return pixels.convertToFormat(QImage::Format_ARGB32);
+    }
+    return {};
+}
+
+QString ThemeIcon(const QString& folder, const QString& extension)
+{
+    return QStringLiteral(QUORVEL_DEMO_ICON_DIR "/%1/" QUORVEL_DEMO_ID ".%2").arg(folder, extension);
+}
+
+// The icon theme gets the icon's own pictures: each size is the image of that size, or the 32-pixel
+// image enlarged with every pixel taking the colour under its centre.
+TEST(DemoResources, ThemeIconsAreTheIconsImages)
+{
+    struct Case {
+        int size;
+        int from;
+    };
+    const Case cases[] = {{16, 16}, {32, 32}, {48, 32}, {64, 32}, {128, 32}, {256, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QImage source = IconImageOfSize(c.from);
+        ASSERT_FALSE(source.isNull());
+        const QString path = ThemeIcon(QStringLiteral("%1x%1").arg(c.size), QStringLiteral("png"));
+        const QImage png = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(png.size(), QSize(c.size, c.size)) << path.toStdString();
+        int wrong = 0;
+        for (int y = 0; y < c.size; ++y) {
+            for (int x = 0; x < c.size; ++x) {
+                const double scale = double(c.from) / c.size;
+                const QRgb expected = source.pixel(int((x + 0.5) * scale), int((y + 0.5) * scale));
+                wrong += png.pixel(x, y) != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << path.toStdString();
+    }
+}
+
+// The scalable icon, drawn by Qt's SVG renderer at the sizes that are whole multiples of the
+// image, gives the image's pixels exactly.
+TEST(DemoResources, ScalableIconDrawsTheIconsImage)
+{
+    const QString path = ThemeIcon(QStringLiteral("scalable"), QStringLiteral("svg"));
+    QSvgRenderer svg(path);
+    ASSERT_TRUE(svg.isValid()) << path.toStdString();
+    EXPECT_EQ(svg.defaultSize(), QSize(32, 32));
+    const QImage source = IconImageOfSize(32);
+    for (const int size : {32, 64, 256}) {
+        SCOPED_TRACE(size);
+        QImage drawn(size, size, QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            svg.render(&painter);
+        }
+        const int scale = size / 32;
+        int wrong = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x)
+                wrong += drawn.pixel(x, y) != source.pixel(x / scale, y / scale);
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
@@ -104,14 +173,45 @@ TEST(DemoResources, MetainfoCarriesTheVersionBlock)
     ASSERT_NE(version, nullptr);
     const Metainfo info = ReadMetainfo(QStringLiteral(QUORVEL_DEMO_RES_DIR "/" QUORVEL_DEMO_ID ".metainfo.xml"));
     EXPECT_EQ(info.id, QStringLiteral(QUORVEL_DEMO_ID));
-    EXPECT_EQ(info.name, Text(version->Find("ProductName")));
-    EXPECT_EQ(info.summary, Text(version->Find("FileDescription")));
     const auto& v = version->fileVersion;
     EXPECT_EQ(info.release, QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]));
     EXPECT_EQ(Text(version->Find("ProductVersion")),
         QStringLiteral("%1, %2, %3, %4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]));
     EXPECT_EQ(version->Find("LegalCopyright"), kCopyrightNotice);
     EXPECT_TRUE(info.description.contains(Text(kCopyrightNotice))) << info.description.toStdString();
+}
+
+// The keys of the desktop entry's main group, as the desktop reads them: KEY=VALUE lines.
+QMap<QString, QString> ReadDesktopEntry(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+    QTextStream in(&file);
+    QMap<QString, QString> keys;
+    bool inEntry = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.startsWith(QLatin1Char('[')))
+            inEntry = line == QLatin1String("[Desktop Entry]");
+        else if (const qsizetype equals = line.indexOf(QLatin1Char('=')); inEntry && equals > 0)
+            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    return keys;
+}
+
+// Software centres show the metainfo, menus the desktop entry: both name the program alike and
+// say the same of it, in words that mean something here.
+TEST(DemoResources, MetainfoAndDesktopEntryAgree)
+{
+    const Metainfo info = ReadMetainfo(QStringLiteral(QUORVEL_DEMO_RES_DIR "/" QUORVEL_DEMO_ID ".metainfo.xml"));
+    const QMap<QString, QString> entry
+        = ReadDesktopEntry(QStringLiteral(QUORVEL_DEMO_RES_DIR "/" QUORVEL_DEMO_ID ".desktop"));
+    EXPECT_EQ(info.name, QStringLiteral("Quorvel Demo"));
+    EXPECT_EQ(entry.value(QStringLiteral("Name")), info.name);
+    EXPECT_EQ(entry.value(QStringLiteral("Comment")), info.summary);
+    EXPECT_EQ(entry.value(QStringLiteral("Icon")), QStringLiteral(QUORVEL_DEMO_ID));
+    for (const char* word : {"MFC", "Application"})
+        EXPECT_FALSE(info.summary.contains(QLatin1String(word))) << word;
 }
 
 }  // namespace

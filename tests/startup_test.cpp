@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,9 +104,12 @@ struct Outcome {
 // Runs quorvel-demo with `environment` in front of its command, in a shell of its own.
 Outcome RunDemo(const std::string& environment)
 {
-    const std::filesystem::path errors = std::filesystem::temp_directory_path() / "quorvel-startup-test.err";
+    std::string errors = (std::filesystem::temp_directory_path() / "quorvel-startup-test-XXXXXX").string();
+    const int fd = mkstemp(errors.data());
+    EXPECT_GE(fd, 0) << errors;
+    close(fd);
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " '"
-        + QUORVEL_DEMO_PROGRAM + "' </dev/null >/dev/null 2>'" + errors.string() + "'";
+        + QUORVEL_DEMO_PROGRAM + "' </dev/null >/dev/null 2>'" + errors + "'";
     const int status = std::system(command.c_str());
     Outcome outcome;
     if (WIFEXITED(status))
@@ -142,6 +146,60 @@ TEST(Startup, DemoWithoutDisplaySaysSoAndFails)
     }
 }
 
+// A folder of its own, removed with the object: the PATH of one run of the demo.
+class ProgramFolder {
+public:
+    ProgramFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-startup-path-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        m_path = pattern;
+    }
+    ~ProgramFolder() { std::filesystem::remove_all(m_path); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    void Add(const std::string& name, std::filesystem::perms permissions) const
+    {
+        std::ofstream(m_path / name) << "#!/bin/sh\nexit 0\n";
+        std::filesystem::permissions(m_path / name, permissions);
+    }
+    std::string Path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Whether the advice says how to get xvfb-run depends on whether the shell would find it.
+TEST(Startup, AdviceSaysHowToGetXvfbRunWhenItIsMissing)
+{
+    using std::filesystem::perms;
+    struct Case {
+        const char* situation;
+        const char* program;  // the file put in the PATH folder, or none
+        perms permissions;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"xvfb-run installed", "xvfb-run", perms::owner_all, true},
+        {"no xvfb-run", nullptr, perms::none, false},
+        {"xvfb-run not executable", "xvfb-run", perms::owner_read | perms::owner_write, false},
+        {"another program only", "xvfb", perms::owner_all, false},
+    };
+    const std::string install = std::string("(xvfb-run is not installed; to get it: ") + (geteuid() == 0 ? "" : "sudo ")
+        + "apt-get install xvfb)\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        const ProgramFolder folder;
+        if (c.program != nullptr)
+            folder.Add(c.program, c.permissions);
+        const Outcome outcome = RunDemo("PATH='" + folder.Path() + "'");
+        EXPECT_EQ(outcome.exitStatus, 1);
+        EXPECT_EQ(outcome.errors.find(install) == std::string::npos, c.installed) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("xvfb-run " + std::string(QUORVEL_DEMO_PROGRAM) + "\n"), std::string::npos);
+    }
+}
+
 // The advice's commands, for the ways the demo is started.
 TEST(Startup, AdviceNamesTheProgramsAsStarted)
 {
@@ -165,6 +223,29 @@ TEST(Startup, AdviceNamesTheProgramsAsStarted)
         const std::string advice = NoDisplayAdvice(c.program);
         EXPECT_NE(advice.find(c.demo), std::string::npos) << advice;
         EXPECT_NE(advice.find(c.pageTool), std::string::npos) << advice;
+        EXPECT_EQ(advice.find("not installed"), std::string::npos) << advice;
+    }
+}
+
+// Without xvfb-run, the line that needs it is followed by the command that installs it.
+TEST(Startup, AdviceGivesTheCommandThatInstallsXvfbRun)
+{
+    struct Case {
+        const char* install;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sudo apt-get install xvfb",
+            "  run it on a virtual display:    xvfb-run quorvel-demo\n"
+            "    (xvfb-run is not installed; to get it: sudo apt-get install xvfb)\n"
+            "  run it with no display at all:  QT_QPA_PLATFORM=offscreen quorvel-demo"},
+        {"apt-get install xvfb",
+            "xvfb-run quorvel-demo\n    (xvfb-run is not installed; to get it: apt-get install xvfb)\n  run it with"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.install);
+        const std::string advice = NoDisplayAdvice("quorvel-demo", c.install);
+        EXPECT_NE(advice.find(c.expected), std::string::npos) << advice;
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # quorvel-page with each system call of its write path failing in turn, by strace's fault
 # injection: exit status 1, the cause named, the old file byte for byte (or, for a fault after the
-# new file replaced it, the new one), and nothing else left in the folder.
+# new file replaced it, the new one, and a message that says it was written), and nothing else left
+# in the folder.
 source "$(dirname "$0")/assert.sh"
 
 # The calls a write may make, by the names strace gives them; "?" lets a name be missing on an
@@ -75,11 +76,14 @@ inject_each() {
             "$@" "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>"$fixtures/stderr" || status=$?
         stderr=$(<"$fixtures/stderr")
         expect_status 1
-        expect_stderr_has "Could not write"
         expect_stderr_has "$message"
         if ((after)); then
+            # The page is in place; only its folder's flush failed, and the message says so.
+            expect_stderr_has "\"$work/page.html\" was written, but the folder could not be flushed: $message"
+            expect_stderr_has "; after a power loss the old page may come back"
             expect_same page.html "$fixtures/new.html"
         else
+            expect_stderr_has "Could not write"
             expect_same page.html "$old"
         fi
         expect_folder "$work" page.html

@@ -54,7 +54,8 @@ cases=(
     "quorvel-page --columns |1 2 3 4 5"
     "quorvel-page --title |"
     "quorvel-page --csv people.csv --rows-per-page |"
-    "quorvel-page p|"
+    "quorvel-page p|people.csv people.html"
+    "quorvel-page --csv people.csv --skip-lines |"
 )
 for entry in "${cases[@]}"; do
     line=${entry%%|*}

@@ -10,9 +10,12 @@ debs=$(realpath "${1:?usage: $0 FOLDER-OF-DEBS}")
 source_dir=$(realpath "$(dirname "$0")/../..")
 packages=(libquorvel1 libquorvel-dev quorvel-page quorvel-demo)
 
+# Another apt on the machine may hold the package lock for a while: wait for it.
+apt_get=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+
 work=$(mktemp -d)
 purge() {
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true
+    "${apt_get[@]}" purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap purge EXIT
@@ -20,7 +23,7 @@ check() {
     printf '  %s\n' "$*"
 }
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$debs"/*.deb >/dev/null
+"${apt_get[@]}" install -y -qq "$debs"/*.deb >/dev/null
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" | grep -q 'install ok installed'
 done
@@ -35,6 +38,15 @@ for program in quorvel-page quorvel-demo; do
     [[ $page == /usr/share/man/man1/$program.1.gz ]]
     check "man -w $program: $page"
 done
+
+# The desktop finds the program's icon at every size of the theme and as SVG, and its entry.
+icons=/usr/share/icons/hicolor
+for icon in 16x16 32x32 48x48 64x64 128x128 256x256; do
+    [[ $(file -b "$icons/$icon/apps/org.quorvel.Demo.png") == "PNG image data, ${icon/x/ x }, "* ]]
+done
+[[ $(file -b "$icons/scalable/apps/org.quorvel.Demo.svg") == "SVG Scalable Vector Graphics image"* ]]
+desktop-file-validate /usr/share/applications/org.quorvel.Demo.desktop
+check "the icon in the hicolor theme at 16 to 256 pixels and as SVG, and a valid desktop entry"
 
 cd "$work"
 printf 'Tea,Price\nDarjeeling,4.50\nSencha & <i>milk</i>,3.80\n' >teas.csv
@@ -78,7 +90,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 xvfb-run -a bash
 check "the installed quorvel-demo showed its window \"Quorvel Demo\""
 
 cd /
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" >/dev/null
+"${apt_get[@]}" purge -y -qq "${packages[@]}" >/dev/null
 for package in "${packages[@]}"; do
     if dpkg -L "$package" >/dev/null 2>&1; then
         echo "$package is still known to dpkg after the purge" >&2
