@@ -64,6 +64,7 @@ int RunDemoMode(const PageOptions& options, const Quorvel::Clock& clock)
     }
     PageSet pages(output, std::move(texts), clock(), options.rowsPerPage, static_cast<std::uint64_t>(table.rows));
 
+    pages.SetStyle(options.style);
     ProgressLine progress;
     if (table.rows > kManyRows)
         progress.Show("writing " + (pages.GetOutput() == "-" ? std::string("to standard output") : pages.GetOutput())

@@ -13,9 +13,12 @@ std::string PageOfCount(std::uint64_t number, std::uint64_t count)
     return "page " + std::to_string(number) + " of " + std::to_string(count);
 }
 
-std::string Anchor(const std::string& link, std::string_view text)
+std::string Anchor(const std::string& link, std::string_view text, std::string_view rel = {})
 {
-    std::string anchor = "<a href=\"" + link + "\">";
+    std::string anchor = "<a ";
+    if (!rel.empty())
+        anchor.append("rel=\"").append(rel).append("\" ");
+    anchor += "href=\"" + link + "\">";
     anchor.append(text).append("</a>");
     return anchor;
 }
@@ -66,6 +69,19 @@ std::string PagedCaption(std::string_view caption, std::string_view first, std::
     if (number < count)
         text.append(" | ").append(Anchor(PageLink(first, number + 1), "next page"));
     text.append("</small></small>");
+    return text;
+}
+
+std::string ModernPagedCaption(
+    std::string_view caption, std::string_view first, std::uint64_t number, std::uint64_t count)
+{
+    std::string text(caption);
+    text.append("<br><small>").append(PageOfCount(number, count));
+    if (number > 1)
+        text.append(" | ").append(Anchor(PageLink(first, number - 1), "previous page", "prev"));
+    if (number < count)
+        text.append(" | ").append(Anchor(PageLink(first, number + 1), "next page", "next"));
+    text.append("</small>");
     return text;
 }
 

@@ -19,5 +19,9 @@
 [[nodiscard]] std::string PagedCaption(
     std::string_view caption, std::string_view first, std::uint64_t number, std::uint64_t count);
 
+/// The same for a modern page: the links carry rel="prev" and rel="next".
+[[nodiscard]] std::string ModernPagedCaption(
+    std::string_view caption, std::string_view first, std::uint64_t number, std::uint64_t count);
+
 /// The text of the footer link that leads from a page to page `number` of `count`.
 [[nodiscard]] std::string NextPageLinkText(std::uint64_t number, std::uint64_t count);

@@ -88,7 +88,23 @@ constexpr const char* kDescription
       "SIGKILL or a power loss during the commit, the next run into the set first\n"
       "finishes or takes back what the interrupted one left, and says so. A single\n"
       "page of more than 50,000 rows is written as asked, with a hint on standard\n"
-      "error: a browser takes minutes to open it.\n";
+      "error: a browser takes minutes to open it.\n"
+      "\n"
+      "Page styles (--style, both modes): classic, the default, is the page as it has\n"
+      "always been: HTML 4.01 in ISO-8859-1 with a MARQUEE banner. modern is an HTML5\n"
+      "page in UTF-8 for today's readers: it reads well on a phone as on a desktop, in\n"
+      "a dark scheme and on paper; the header row stays in view; numeric columns\n"
+      "(every non-empty cell a number) are right-aligned; a click or Enter on a\n"
+      "column's title sorts by it (ascending, descending, as written), and the search\n"
+      "box keeps the rows that hold its text in any cell (case and accents aside). The\n"
+      "banner scrolls gently, with a pause button, and stands still for readers who\n"
+      "ask for less motion. Past 1,000 rows the rest go into the page as compact data\n"
+      "that its script shows a window of, so that a page of a million rows opens in\n"
+      "about a second and sorts and searches them all; without script it shows its\n"
+      "first 1,000 rows and says so. The page is one file with no outside parts; its\n"
+      "Content-Security-Policy allows only its own style and script, and a link whose\n"
+      "address is not http, https, mailto or relative is written as text. The demo\n"
+      "application's own \"Create Html\" keeps the classic page.\n";
 
 constexpr const char* kFooter = "\n"
                                 "Colours: --background and --text-color colour the page's body. The caption\n"
@@ -115,6 +131,7 @@ constexpr const char* kFooter = "\n"
                                 "  quorvel-page --rows 100 --scroll-text --output demo.html\n"
                                 "  quorvel-page people.csv --output people.html --title People --open\n"
                                 "  quorvel-page --csv big.csv --output big.html --rows-per-page 10000\n"
+                                "  quorvel-page --csv big.csv --output big.html --style modern\n"
                                 "  some-report | quorvel-page --csv - --output - > report.html\n";
 
 // The byte that --delimiter names, or nothing when it names none that can be one.
@@ -295,6 +312,16 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
     app.add_option("--rows-per-page", rowsPerPage.text, "Split the table into pages of at most N\nrows")
         ->type_name("N")
         ->group(outputGroup);
+    std::string style = "classic";
+    app.add_option("--style", style, "The page's make: classic (the default)\nor modern, see above")
+        ->type_name("classic|modern")
+        ->check(CLI::Validator(
+            [](const std::string& name) {
+                return name == "classic" || name == "modern" ? std::string()
+                                                             : "must be classic or modern, not \"" + name + "\"";
+            },
+            ""))
+        ->group(outputGroup);
 
     // Checked below rather than by the parser, for messages that say which mode an option is for.
     const CLI::Option* demoOptions[] = {
@@ -317,7 +344,10 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
         csvText("--author", options.author, "The page's author (default: none)"),
         csvText("--caption", options.caption, "The table's caption (default: the CSV\nfile's name, or stdin)"),
         csvText("--banner", options.banner, "A scrolling banner with this text\n(default: none)"),
-        csvText("--link", options.link, "A link below the table to URL, as given\n(default: none); without --html an\nhttp, https, mailto, ftp or relative one", "URL"),
+        csvText("--link", options.link,
+            "A link below the table to URL, as given\n(default: none); without --html an\nhttp, https, mailto, ftp or "
+            "relative one",
+            "URL"),
         csvText("--link-text", options.linkText, "The link's text (default: the URL)"),
         csvText("--background", options.background, "The body's background colour (default\n#FFFFFF)", "COLOR"),
         csvText("--text-color", options.textColor, "The body's text colour (default #000000)", "COLOR"),
@@ -385,6 +415,7 @@ std::optional<int> ParsePageOptions(int argc, const char* const* argv, PageOptio
     for (CountOption* count : {&rowsPerPage, &skipLines})
         if (problem.empty())
             problem = CountProblem(*count);
+    options.style = style == "modern" ? PageStyle::Modern : PageStyle::Classic;
     if (delimiter)
         options.delimiter = DelimiterByte(*delimiter);
     if (maxFieldSize)

@@ -1,6 +1,8 @@
 // PageOptions: quorvel-page's command line.
 #pragma once
 
+#include "PageStyle.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,13 +18,14 @@ inline constexpr std::uint64_t kDefaultMaxFieldSize = std::uint64_t{64} << 20;
 /// What the command line asks for. Demo mode unless `csv` is given (or a lone file name, taken
 /// as `csv`).
 struct PageOptions {
-    std::string columns = "5";          ///< demo mode: the column field's text
-    std::string rows = "20";            ///< demo mode: the row field's text
-    bool scrollText = false;            ///< demo mode: "Insert Scrolltext" ticked
-    std::optional<std::string> output;  ///< the page file, "-" for standard output
-    bool open = false;                  ///< hand the written page to the desktop
-    std::uint64_t rowsPerPage = 0;      ///< pages of at most this many data rows; 0: one page
-    bool noArguments = false;           ///< the command line had no arguments at all
+    std::string columns = "5";             ///< demo mode: the column field's text
+    std::string rows = "20";               ///< demo mode: the row field's text
+    bool scrollText = false;               ///< demo mode: "Insert Scrolltext" ticked
+    std::optional<std::string> output;     ///< the page file, "-" for standard output
+    bool open = false;                     ///< hand the written page to the desktop
+    std::uint64_t rowsPerPage = 0;         ///< pages of at most this many data rows; 0: one page
+    bool noArguments = false;              ///< the command line had no arguments at all
+    PageStyle style = PageStyle::Classic;  ///< the page's make (--style)
 
     std::optional<std::string> csv;       ///< CSV mode: the input file, "-" for standard input
     std::optional<std::string> title;     ///< CSV mode: the page's title; default the input's name

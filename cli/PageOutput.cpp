@@ -20,11 +20,13 @@ std::string Quoted(std::string_view text)
 
 void HintAtLargePage(const PageSet& pages, const std::string& output)
 {
-    if (pages.IsPaged() || pages.GetDataRows() <= kRowsABrowserOpensQuickly)
+    // A modern page shows a window of its rows and opens at once whatever its size.
+    if (pages.IsPaged() || pages.GetStyle() == PageStyle::Modern || pages.GetDataRows() <= kRowsABrowserOpensQuickly)
         return;
     const std::string page = output == "-" ? std::string("The page") : Quoted(output);
     Report(page + " has " + std::to_string(pages.GetDataRows())
-        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once");
+        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at "
+          "once, and --style modern makes one page that opens at once");
 }
 
 }  // namespace
@@ -41,6 +43,12 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
     }
     if (!committed) {
         Report("Could not write " + Quoted(pages.GetFailedName()) + ": " + pages.GetError().message());
+        return kExitWriteFailed;
+    }
+    if (!pages.GetUnflushedFolder().empty()) {
+        Report("The pages were written, but the folder " + Quoted(pages.GetUnflushedFolder())
+            + " could not be flushed: " + pages.GetFlushError().message()
+            + "; after a power loss the old pages may come back");
         return kExitWriteFailed;
     }
     if (!pages.GetStalePageLeft().empty()) {

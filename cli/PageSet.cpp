@@ -49,7 +49,9 @@ bool PageSet::OpenPage(std::uint64_t number)
     CString link = m_texts.link;
     CString linkText = m_texts.linkText;
     if (IsPaged()) {
-        caption = CString(PagedCaption(m_texts.caption.View(), m_output, number, m_pageCount));
+        caption = CString(m_style == PageStyle::Modern
+                ? ModernPagedCaption(m_texts.caption.View(), m_output, number, m_pageCount)
+                : PagedCaption(m_texts.caption.View(), m_output, number, m_pageCount));
         if (number < m_pageCount) {
             link = CString(PageLink(m_output, number + 1));
             linkText = CString(NextPageLinkText(number + 1, m_pageCount));
@@ -59,6 +61,7 @@ bool PageSet::OpenPage(std::uint64_t number)
     auto page = std::make_unique<QuorvelWriter>(m_texts.title, m_texts.author, std::move(caption), m_texts.banner,
         std::move(link), std::move(linkText), m_texts.background, m_texts.textColor, [moment] { return moment; });
     page->SetMailLinks(m_mailLinks);
+    page->SetStyle(m_style);
     // The set holds the files itself and lets each writer go once its page is complete, so that
     // a set of any length keeps one writer's buffer.
     int fd = 1;
@@ -153,6 +156,8 @@ bool PageSet::Commit()
             return Fail(m_set->GetError(), m_set->GetFailedName());
         m_staleName = m_set->GetLeftName();
         m_staleError = m_set->GetLeftError();
+        m_flushFolder = m_set->GetUnflushedFolder();
+        m_flushError = m_set->GetFlushError();
         return true;
     }
     // Every page is complete; the first one, where readers enter the set, is put in place last.

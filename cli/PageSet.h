@@ -3,6 +3,7 @@
 
 #include "COleDateTime.h"
 #include "CString.h"
+#include "PageStyle.h"
 #include "TableRows.h"
 
 #include <cstdint>
@@ -54,6 +55,11 @@ public:
     PageSet(const PageSet&) = delete;
     PageSet& operator=(const PageSet&) = delete;
 
+    /// The make of every page (default classic); set before the header row. Modern pages link to
+    /// each other with rel="prev" and rel="next".
+    void SetStyle(PageStyle style) { m_style = style; }
+    [[nodiscard]] PageStyle GetStyle() const { return m_style; }
+
     /// Whether a cell text in angle brackets becomes a mail link, on every page (default yes).
     void SetMailLinks(bool enabled) override { m_mailLinks = enabled; }
 
@@ -84,6 +90,9 @@ public:
     /// and why; empty when none was left.
     [[nodiscard]] const std::string& GetStalePageLeft() const { return m_staleName; }
     [[nodiscard]] std::error_code GetStalePageError() const { return m_staleError; }
+    /// A folder of a committed set that could not be flushed, and why; empty when none.
+    [[nodiscard]] const std::string& GetUnflushedFolder() const { return m_flushFolder; }
+    [[nodiscard]] std::error_code GetFlushError() const { return m_flushError; }
     /// True once a paged set was given more rows than it was made for, which it refused.
     [[nodiscard]] bool HasMoreRowsThanCounted() const { return m_overflowed; }
     /// True when `Commit` failed only at the flush of the folder: the page is in place, but a
@@ -105,6 +114,7 @@ private:
     std::uint64_t m_totalRows;
     std::uint64_t m_pageCount;
     bool m_mailLinks = true;
+    PageStyle m_style = PageStyle::Classic;
 
     int m_columns = 0;
     std::vector<std::string> m_titles;  // for the header row of every later page
@@ -123,4 +133,6 @@ private:
     std::string m_failedName;
     std::string m_staleName;
     std::error_code m_staleError;
+    std::string m_flushFolder;
+    std::error_code m_flushError;
 };

@@ -421,6 +421,15 @@ bool PageSetFiles::Commit()
     if (placed)
         if (const std::error_code flushed = FlushFolders())
             placed = Fail(flushed, m_names.Folder());
+    // The commit's one step: the record says from now on that the new set is complete. A signal
+    // that comes before the step is taken back renames the record back first.
+    if (placed) {
+        PendingFiles::Entry* back = PendingFiles::Restore(m_names.Done(), journal);
+        if (!back)
+            placed = Fail(std::make_error_code(std::errc::not_enough_memory), journal);
+        else
+            m_undo.push_back(back);
+    }
     if (placed && rename(journal.c_str(), m_names.Done().c_str()) != 0)
         placed = Fail(LastError(), journal);
     if (!placed) {
@@ -433,8 +442,10 @@ bool PageSetFiles::Commit()
         PendingFiles::Drop(entry);
     m_undo.clear();
     m_committed = true;
-    if (const std::error_code flushed = SafeFileWriter::SyncFolder(m_names.Folder()))
-        return Fail(flushed, m_names.Folder());
+    if (const std::error_code flushed = SafeFileWriter::SyncFolder(m_names.Folder())) {
+        m_flushError = flushed;
+        m_flushFolder = m_names.Folder();
+    }
     RemoveKept();
     return true;
 }
@@ -450,13 +461,23 @@ void PageSetFiles::RemoveKept()
             m_leftName = kept;
         }
     }
-    if (const std::error_code error = FlushFolders(); error && m_leftName.empty()) {
-        m_leftError = error;
-        m_leftName = m_names.Folder();
-    }
+    for (const std::string& folder : m_folders)
+        if (const std::error_code error = SafeFileWriter::SyncFolder(folder); error && !m_flushError) {
+            m_flushError = error;
+            m_flushFolder = folder;
+        }
     // The record stays while a kept page is left, for the next run to remove it.
-    if (m_leftName.empty() && unlink(m_names.Done().c_str()) == 0)
-        static_cast<void>(SafeFileWriter::SyncFolder(m_names.Folder()));
+    if (!m_leftName.empty())
+        return;
+    if (unlink(m_names.Done().c_str()) != 0) {
+        m_leftError = LastError();
+        m_leftName = m_names.Done();
+        return;
+    }
+    if (const std::error_code error = SafeFileWriter::SyncFolder(m_names.Folder()); error && !m_flushError) {
+        m_flushError = error;
+        m_flushFolder = m_names.Folder();
+    }
 }
 
 void PageSetFiles::Undo() noexcept

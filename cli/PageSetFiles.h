@@ -56,6 +56,10 @@ public:
     /// A kept old page that could not be removed after the commit, and why.
     [[nodiscard]] const std::string& GetLeftName() const { return m_leftName; }
     [[nodiscard]] std::error_code GetLeftError() const { return m_leftError; }
+    /// A folder that could not be flushed after the set was in place, and why: the new set is in
+    /// place, but a power loss may bring back the old one, or a part of it.
+    [[nodiscard]] const std::string& GetUnflushedFolder() const { return m_flushFolder; }
+    [[nodiscard]] std::error_code GetFlushError() const { return m_flushError; }
 
 private:
     struct Page {
@@ -92,4 +96,6 @@ private:
     std::string m_notice;
     std::string m_leftName;
     std::error_code m_leftError;
+    std::string m_flushFolder;
+    std::error_code m_flushError;
 };

@@ -27,6 +27,10 @@ _quorvel_page()
             COMPREPLY=($(compgen -W '1 2 3 4 5' -- "$cur"))
             return
             ;;
+        --style)
+            COMPREPLY=($(compgen -W 'classic modern' -- "$cur"))
+            return
+            ;;
         --rows | --rows-per-page | --max-field-size | --skip-lines | --title | --author | --caption | --banner | --link | --link-text | \
             --background | --text-color)
             return
@@ -40,7 +44,7 @@ _quorvel_page()
         return
     fi
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help --version --output --open --rows-per-page --columns --rows
+        COMPREPLY=($(compgen -W '--help --version --output --open --rows-per-page --style --columns --rows
             --scroll-text --csv --delimiter --encoding --max-field-size --no-header --skip-lines --title --author --caption
             --banner --link --link-text --background --text-color --html' -- "$cur"))
     fi

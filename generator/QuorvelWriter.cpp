@@ -1,5 +1,6 @@
 #include "QuorvelWriter.h"
 
+#include "ModernPage.h"
 #include "PageParts.h"
 #include "PageTemplates.h"
 #include "RowFiller.h"
@@ -12,6 +13,11 @@ struct QuorvelWriter::State {
     enum class Stage { Closed, Open, Finished, Committed };
 
     CString title, author, caption, bkColor, textColor, marquee, footer;
+    // The texts the modern page is made of, kept until the style is settled by the header row.
+    CString scrollText, link, linkText;
+    COleDateTime moment;
+    PageStyle style = PageStyle::Classic;
+    std::unique_ptr<ModernPage> modern;
     StreamBuffer buffer;
     std::unique_ptr<SafeFileWriter> file;  // none when writing to a caller's descriptor
     Stage stage = Stage::Closed;
@@ -53,6 +59,14 @@ struct QuorvelWriter::State {
         stage = Stage::Open;
         return true;
     }
+    // The modern page, made of the texts when it is first needed.
+    ModernPage& Modern()
+    {
+        if (!modern)
+            modern = std::make_unique<ModernPage>(
+                ModernPage::Texts{title, author, caption, scrollText, link, linkText, bkColor, textColor}, moment);
+        return *modern;
+    }
     // Takes up a failure of the buffer's last write.
     bool Check()
     {
@@ -75,8 +89,12 @@ QuorvelWriter::QuorvelWriter(CString title, CString author, CString caption, CSt
     s.caption = std::move(caption);
     s.bkColor = std::move(bkColor);
     s.textColor = std::move(textColor);
+    s.moment = clock();
     s.marquee = page_parts::BuildBanner(scrollText);
-    s.footer = page_parts::BuildFooter(link, linkText, clock());
+    s.footer = page_parts::BuildFooter(link, linkText, s.moment);
+    s.scrollText = std::move(scrollText);
+    s.link = std::move(link);
+    s.linkText = std::move(linkText);
 }
 
 QuorvelWriter::~QuorvelWriter() = default;
@@ -106,6 +124,14 @@ bool QuorvelWriter::OpenDescriptor(int fd)
     return s.StartOutput(fd);
 }
 
+void QuorvelWriter::SetStyle(PageStyle style)
+{
+    State& s = *m_state;
+    if (s.headerWritten || s.modern)
+        return;
+    s.style = style;
+}
+
 void QuorvelWriter::SetMailLinks(bool mailLinks)
 {
     m_state->mailLinks = mailLinks;
@@ -118,13 +144,17 @@ int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> t
         return 0;
     const std::size_t cells = count > 0 ? static_cast<std::size_t>(count) : 0;
     const row_filler::RowTexts texts(titles, cells, false, {});
+    s.headerWritten = true;
+    s.columns = count;
+    if (s.style == PageStyle::Modern) {
+        s.Modern().WriteHead(s.buffer, texts.Texts());
+        return s.Check() ? static_cast<int>(cells) : 0;
+    }
     CString head(tpl::kHead);
     page_parts::FillHead(head, {s.title, s.author, s.caption, s.bkColor, s.textColor, s.marquee});
     s.buffer.PutText(head);
     s.buffer.PutTemplate(tpl::kHeadEnd);
     row_filler::FillRow<tpl::kHeadlineCellParts>(s.buffer, texts.Texts());
-    s.headerWritten = true;
-    s.columns = count;
     return s.Check() ? static_cast<int>(cells) : 0;
 }
 
@@ -135,7 +165,10 @@ int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
         return 0;
     const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
     const row_filler::RowTexts final(texts, cells, s.mailLinks, {});
-    row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final.Texts());
+    if (s.style == PageStyle::Modern)
+        s.Modern().WriteRow(s.buffer, final.Texts());
+    else
+        row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final.Texts());
     return s.Check() ? static_cast<int>(cells) : 0;
 }
 
@@ -146,7 +179,10 @@ bool QuorvelWriter::Finish()
         return !s.error;
     if (!s.MayWrite())
         return false;
-    s.buffer.PutText(s.footer);
+    if (s.style == PageStyle::Modern)
+        s.Modern().WriteEnd(s.buffer);
+    else
+        s.buffer.PutText(s.footer);
     s.buffer.Flush();
     if (!s.Check())
         return false;

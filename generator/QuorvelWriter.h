@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CString.h"
+#include "PageStyle.h"
 #include "Quorvel.h"
 #include "QuorvelExport.h"
 
@@ -61,6 +62,11 @@ public:
     /// Starts the page on the open descriptor `fd`, e.g. 1 for standard output, which stays
     /// open and the caller's. False when an output is already open.
     [[nodiscard]] bool OpenDescriptor(int fd);
+
+    /// Which page to write: `PageStyle::Classic` (the default), the page as `Quorvel` makes it, or
+    /// `PageStyle::Modern` (see PageStyle.h) of the same texts and rows. Takes effect when given
+    /// before the header row; later calls change nothing, since the head is written already.
+    void SetStyle(PageStyle style);
 
     /// By default a cell text in angle brackets becomes a mail link, as in `Quorvel`; with false,
     /// cell texts go into the page exactly as given (for a caller that makes its own links).

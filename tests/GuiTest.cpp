@@ -7,10 +7,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
 namespace {
+
+constexpr std::chrono::milliseconds kStepsBound{30000};
 
 void CancelModalDialogs()
 {
@@ -35,6 +38,7 @@ int FatalFailures()
 
 struct StepRun {
     std::vector<std::function<void()>> steps;
+    std::unique_ptr<QTimer> bound;  // ends the modal loops of steps that never end
     int fatalFailuresBefore = FatalFailures();
     std::size_t running = static_cast<std::size_t>(-1);  // the step whose call has not returned
     QPointer<QWidget> modalAtStart;                      // the modal dialog when it started
@@ -108,12 +112,29 @@ void GuiTest::TearDown()
 StepQueue::~StepQueue()
 {
     m_run->steps.clear();
+    m_run->bound.reset();
 }
 
 StepQueue QueueSteps(std::vector<std::function<void()>> steps)
 {
     auto run = std::make_shared<StepRun>();
     run->steps = std::move(steps);
+    // The steps of a test take well under a second. A dialog that no step closes would keep its
+    // modal loop, and the test, running forever: past the bound the test fails, and every dialog
+    // is cancelled, again each second, until the loops have returned.
+    run->bound = std::make_unique<QTimer>();
+    run->bound->setInterval(kStepsBound);
+    QObject::connect(run->bound.get(), &QTimer::timeout, run->bound.get(),
+        [bound = run->bound.get(), weak = std::weak_ptr<StepRun>(run)] {
+            if (bound->interval() == kStepsBound.count())
+                ADD_FAILURE() << "the steps did not end within " << kStepsBound.count() / 1000
+                              << " s: a dialog was left open; every dialog is cancelled";
+            bound->setInterval(1000);
+            if (const auto running = weak.lock())
+                running->steps.clear();
+            CancelModalDialogs();
+        });
+    run->bound->start();
     PostStep(run, 0, true);
     return StepQueue(run);
 }

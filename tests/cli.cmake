@@ -34,3 +34,5 @@ add_test(NAME ManualPageDocumentsEveryOption
 add_test(NAME BashCompletionOffersOptionsFilesAndValues
   COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/shell/completion.sh ${PROJECT_SOURCE_DIR}/cli/quorvel-page.bash
           $<TARGET_FILE:quorvel-page>)
+set_tests_properties(ManualPagesRenderWithoutWarnings ManualPageDocumentsEveryOption
+  BashCompletionOffersOptionsFilesAndValues PROPERTIES TIMEOUT 60)

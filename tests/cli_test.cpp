@@ -1,10 +1,13 @@
 // quorvel-page from the outside: the built program run in a fresh folder, its files, output,
 // messages and exit status checked against the generator driven in-process.
+#include "ChildProcess.h"
 #include "PageFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +70,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return result;
 }
 
+std::string Join(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& arg : args)
+        text += "[" + arg + "]";
+    return text;
+}
+
 // Runs quorvel-page in a folder of its own, with files for its standard streams, or with
 // standard error on a pseudo-terminal.
 class QuorvelPage : public testing::Test {
@@ -100,16 +112,30 @@ protected:
             _exit(127);
         }
         Outcome outcome;
+        const std::string what = "quorvel-page " + Join({args.begin() + 1, args.end()});
         if (terminal) {
             close(slave);
+            // Read until EIO, once the child is gone; a child that hangs is left to the bounded wait.
+            const auto deadline = std::chrono::steady_clock::now() + kChildBound;
             char buffer[4096];
-            ssize_t got;
-            while ((got = read(master, buffer, sizeof buffer)) > 0)  // EIO once the child is gone
-                outcome.err.append(buffer, static_cast<std::size_t>(got));
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd ready{master, POLLIN, 0};
+                const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+                if (polled == 0)
+                    break;
+                if (polled < 0)
+                    continue;  // a signal
+                const ssize_t got = read(master, buffer, sizeof buffer);
+                if (got <= 0 && !(got < 0 && errno == EINTR))
+                    break;
+                if (got > 0)
+                    outcome.err.append(buffer, static_cast<std::size_t>(got));
+            }
             close(master);
         }
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = WaitForChild(child, what);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
         outcome.out = ReadFile(out);
         if (!terminal)
@@ -183,7 +209,8 @@ std::string GeneratorPage(const PageTexts& texts, const std::vector<std::string>
 std::string LargePageHint(const std::string& page, int rows)
 {
     return "quorvel-page: " + page + " has " + std::to_string(rows)
-        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once\n";
+        + " rows: a browser takes minutes to open it; --rows-per-page 10000 splits it into pages that open at once, "
+          "and --style modern makes one page that opens at once\n";
 }
 
 // Every href of `page`, in order.
@@ -202,14 +229,6 @@ std::size_t Count(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-std::string Join(const std::vector<std::string>& args)
-{
-    std::string text;
-    for (const std::string& arg : args)
-        text += "[" + arg + "]";
-    return text;
 }
 
 }  // namespace
@@ -1121,6 +1140,8 @@ TEST_F(QuorvelPage, LargeSinglePageGetsAHint)
         {{"--csv", "in.csv", "--output", "page.html"}, LargePageHint("\"page.html\"", 50001)},
         {{"--rows", "50001", "--rows-per-page", "50001", "--output", "page.html"}, ""},
         {{"--csv", "in.csv", "--rows-per-page", "60000", "--output", "page.html"}, ""},
+        {{"--rows", "50001", "--style", "modern", "--output", "page.html"}, ""},
+        {{"--csv", "in.csv", "--style", "modern", "--output", "page.html"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Join(c.args));
@@ -1128,6 +1149,55 @@ TEST_F(QuorvelPage, LargeSinglePageGetsAHint)
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, c.message);
         const std::string page = c.args.back() == "-" ? outcome.out : Read("page.html");
-        EXPECT_TRUE(page.ends_with("</html>"));
+        EXPECT_TRUE(page.ends_with("</html>") || page.ends_with("</html>\n"));
     }
+}
+
+TEST_F(QuorvelPage, StyleMakesTheModernPageInBothModes)
+{
+    WriteFile(File("in.csv"), "Name,Note\nZo\xC3\xAB,<b>&</b>\n<a@b.example>,2\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> holds;
+    } cases[] = {
+        {"demo", {"--style", "modern", "--rows", "2", "--columns", "1", "--scroll-text"}, 0,
+            {"<!DOCTYPE html>\n", "<td dir=\"auto\">Row 2</td>", "quorvel-banner-text",
+                "<a href=\"https://example.org/\">Link to a cewl site</a>"}},
+        {"csv", {"--style", "modern", "--csv", "in.csv", "--link", "https://x.example/"}, 0,
+            {"<td dir=\"auto\">Zo\xC3\xAB</td>", "<td dir=\"auto\">&lt;b&gt;&amp;&lt;/b&gt;</td>",
+                "<a href=\"mailto:a@b.example\">a@b.example</a>", "<p><a href=\"https://x.example/\">"}},
+        // Markup may name any scheme; the modern page writes such a link as its text.
+        {"csv as markup", {"--style", "modern", "--csv", "in.csv", "--html", "--link", "javascript:alert(1)"}, 0,
+            {"<td dir=\"auto\"><b>&</b></td>", "<p>javascript:alert(1)</p>"}},
+        {"classic by name", {"--style", "classic", "--rows", "1"}, 0, {"<!DOCTYPE html PUBLIC"}},
+        {"unknown style", {"--style", "fancy"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--output", "page.html"});
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.status != 0) {
+            EXPECT_NE(outcome.err.find("--style"), std::string::npos) << outcome.err;
+            continue;
+        }
+        const std::string page = Read("page.html");
+        for (const std::string& text : c.holds)
+            EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
+}
+
+TEST_F(QuorvelPage, ModernPagesOfASetLinkAsPreviousAndNext)
+{
+    const Outcome outcome = Run({"--style", "modern", "--rows", "5", "--rows-per-page", "2", "--output", "page.html"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string middle = Read("page-2.html");
+    EXPECT_NE(middle.find("<small>page 2 of 3 | <a rel=\"prev\" href=\"page.html\">previous page</a> | "
+                          "<a rel=\"next\" href=\"page-3.html\">next page</a></small>"),
+        std::string::npos);
+    EXPECT_EQ(Count(middle, "<td dir=\"auto\">"), 10u);
+    EXPECT_NE(Read("page-3.html").find("<a href=\"https://example.org/\">"), std::string::npos);
 }

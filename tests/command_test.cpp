@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "CreatePageCommand.h"
 #include "PageFixture.h"
 #include "PendingFileSignals.h"
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -470,8 +472,9 @@ TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
             }
             _exit(0);
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // Bounded: a handler that raised its signal again without letting it end the program
+        // would hold the child forever.
+        const int status = WaitForChild(pid, std::string("the child given ") + c.name, std::chrono::seconds(5));
         if (c.ignoredBefore) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         } else {

@@ -158,7 +158,12 @@ def run(tool, folder, number, rng):
         delimiter = searched_delimiter(text)
     with open(args[2], "wb") as f:
         f.write(data)
-    done = subprocess.run(args, capture_output=True, env=dict(os.environ, SOURCE_DATE_EPOCH="1"))
+    try:
+        # Bounded: a run on these small files takes milliseconds; one that hangs fails the test.
+        done = subprocess.run(args, capture_output=True, env=dict(os.environ, SOURCE_DATE_EPOCH="1"), timeout=30)
+    except subprocess.TimeoutExpired:
+        done = subprocess.CompletedProcess(args, -9, b"", b"did not end within 30 s; it was killed")
+        return False, "hung", text, args, done
 
     records = [[as_page_shows(f) for f in r] for r in python_records(text, delimiter)]
     if not records:

@@ -40,3 +40,4 @@ add_dependencies(resources_test quorvel_demo_theme_icons)
 add_test(NAME DemoInstallsValidDesktopFiles
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-install
     -DAPP_ID=$<TARGET_PROPERTY:quorvel-demo,QUORVEL_APP_ID> -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoInstall.cmake)
+set_tests_properties(DemoInstallsValidDesktopFiles PROPERTIES TIMEOUT 120)

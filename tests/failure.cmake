@@ -17,3 +17,6 @@ quorvel_add_failure_test(Interrupted interrupted.sh)
 quorvel_add_failure_test(Symlinks symlinks.sh)
 # Twenty runs of a page of 760 MB, four at a time; the sanitized build is slower.
 set_tests_properties(Failure.Interrupted PROPERTIES TIMEOUT 300)
+quorvel_add_failure_test(PageSets page_sets.sh)
+# Kills, faults and signals at every step of a commit, and sixteen killed runs of a 400-page set.
+set_tests_properties(Failure.PageSets PROPERTIES TIMEOUT 300)

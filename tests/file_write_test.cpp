@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "PageFixture.h"
 #include "SafeFileWriter.h"
 
@@ -73,8 +74,7 @@ int InChild(const fs::path& folder, const std::function<int()>& body, bool unpri
         }
         _exit(body());
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = WaitForChild(pid, "the child writing in " + folder.string());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 

@@ -3,6 +3,7 @@ quorvel_add_test(datetime_test datetime_test.cpp)
 quorvel_add_test(generator_test generator_test.cpp PageFixture.h)
 quorvel_add_test(html_escape_test html_escape_test.cpp)
 quorvel_add_test(writer_test writer_test.cpp PageFixture.h)
+quorvel_add_test(modern_page_test modern_page_test.cpp PageFixture.h)
 # Windows: file_write_test drives POSIX itself (fork, permission bits, symbolic links, /dev/full);
 # file_write_windows_test (windows.cmake) holds the Windows cases.
 if(NOT WIN32)
@@ -15,7 +16,7 @@ foreach(case format_mismatch format_from_variable)
   target_link_libraries(compile_fail_${case} PRIVATE Quorvel::Quorvel)
   add_test(NAME CompileFail.${case}
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target compile_fail_${case})
-  set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE)
+  set_tests_properties(CompileFail.${case} PROPERTIES WILL_FAIL TRUE TIMEOUT 300)
 endforeach()
 
 # The installed package works for a project outside this tree, built static and built shared.

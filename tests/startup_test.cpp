@@ -2,6 +2,7 @@
 // no event loop after FALSE, the exit code from ExitInstance; and the demo without a display.
 #include "AfxWinMain.h"
 #include "CWinApp.h"
+#include "ChildProcess.h"
 #include "NoDisplayAdvice.h"
 
 #include <QApplication>
@@ -12,16 +13,28 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -101,16 +114,82 @@ struct Outcome {
     std::string errors;
 };
 
-// Runs quorvel-demo with `environment` in front of its command, in a shell of its own.
-Outcome RunDemo(const std::string& environment)
+// An X display that surely refuses: a TCP port of the X range that this process holds bound but
+// does not listen on, so that no X server, of this machine's other users either, can answer there.
+class RefusingDisplay {
+public:
+    RefusingDisplay()
+    {
+        for (int number = 100; number < 1000 && m_socket < 0; ++number) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                m_socket = fd;
+                m_name = "127.0.0.1:" + std::to_string(number);
+            } else {
+                close(fd);
+            }
+        }
+    }
+    ~RefusingDisplay()
+    {
+        if (m_socket >= 0)
+            close(m_socket);
+    }
+    RefusingDisplay(const RefusingDisplay&) = delete;
+    RefusingDisplay& operator=(const RefusingDisplay&) = delete;
+
+    /// The value for DISPLAY; empty when no port could be held.
+    [[nodiscard]] const std::string& Name() const { return m_name; }
+
+private:
+    int m_socket = -1;
+    std::string m_name;
+};
+
+// Runs quorvel-demo with the environment of the test less every variable that names a display or
+// a Qt platform, and `settings` ("NAME=value") in place of the variables they name. Its standard error goes to a file
+// of its own: other runs of this test may share the machine.
+Outcome RunDemo(const std::vector<std::string>& settings)
 {
-    std::string errors = (std::filesystem::temp_directory_path() / "quorvel-startup-test-XXXXXX").string();
-    const int fd = mkstemp(errors.data());
-    EXPECT_GE(fd, 0) << errors;
-    close(fd);
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + environment + " '"
-        + QUORVEL_DEMO_PROGRAM + "' </dev/null >/dev/null 2>'" + errors + "'";
-    const int status = std::system(command.c_str());
+    std::vector<std::string> names = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    for (const std::string& setting : settings)
+        names.push_back(setting.substr(0, setting.find('=')));
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (std::none_of(
+                names.begin(), names.end(), [&](const std::string& name) { return text.starts_with(name + "="); }))
+            environment.emplace_back(text);
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::string program = QUORVEL_DEMO_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+
+    std::string errors = (std::filesystem::temp_directory_path() / "quorvel-startup-test.XXXXXX").string();
+    const int errorsFd = mkstemp(errors.data());
+    if (errorsFd < 0) {
+        ADD_FAILURE() << "no file for the demo's standard error: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(errorsFd, 2) < 0)
+            _exit(126);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    close(errorsFd);
+    // The demo ends at once without a display; one that found a display would wait for its user.
+    const int status = WaitForChild(child, "quorvel-demo", std::chrono::seconds(20));
     Outcome outcome;
     if (WIFEXITED(status))
         outcome.exitStatus = WEXITSTATUS(status);
@@ -123,18 +202,22 @@ Outcome RunDemo(const std::string& environment)
 
 TEST(Startup, DemoWithoutDisplaySaysSoAndFails)
 {
+    const RefusingDisplay refusing;
+    ASSERT_FALSE(refusing.Name().empty()) << "no free port for a display that refuses";
     struct Case {
         const char* situation;
-        const char* environment;
+        std::vector<std::string> settings;
     };
     const Case cases[] = {
-        {"no display at all", ""},
-        {"X11 asked for, none there", "QT_QPA_PLATFORM=xcb"},
-        {"a display that does not answer", "DISPLAY=:93"},
+        {"no display at all", {}},
+        {"X11 asked for, none there", {"QT_QPA_PLATFORM=xcb"}},
+        {"a display that refuses", {"DISPLAY=" + refusing.Name()}},
+        {"X11 asked for, a display that refuses", {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + refusing.Name()}},
+        {"Wayland asked for, none there", {"QT_QPA_PLATFORM=wayland"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.situation);
-        const Outcome outcome = RunDemo(c.environment);
+        const Outcome outcome = RunDemo(c.settings);
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_FALSE(outcome.signalled);
         EXPECT_EQ(outcome.errors.rfind("quorvel-demo: no display", 0), 0u) << outcome.errors;
@@ -193,7 +276,7 @@ TEST(Startup, AdviceSaysHowToGetXvfbRunWhenItIsMissing)
         const ProgramFolder folder;
         if (c.program != nullptr)
             folder.Add(c.program, c.permissions);
-        const Outcome outcome = RunDemo("PATH='" + folder.Path() + "'");
+        const Outcome outcome = RunDemo({"PATH=" + folder.Path()});
         EXPECT_EQ(outcome.exitStatus, 1);
         EXPECT_EQ(outcome.errors.find(install) == std::string::npos, c.installed) << outcome.errors;
         EXPECT_NE(outcome.errors.find("xvfb-run " + std::string(QUORVEL_DEMO_PROGRAM) + "\n"), std::string::npos);

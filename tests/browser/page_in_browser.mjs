@@ -53,9 +53,12 @@ async function loadPlaywright() {
 
 function makePage(name, args) {
   const file = path.join(outDir, name);
+  // Bounded: a page takes well under a second; a run that hangs is killed and fails the test.
   execFileSync(quorvelPage, [...args, '--output', file], {
     env: { ...process.env, SOURCE_DATE_EPOCH: sourceDateEpoch },
     stdio: ['ignore', 'inherit', 'inherit'],
+    timeout: 30000,
+    killSignal: 'SIGKILL',
   });
   return file;
 }

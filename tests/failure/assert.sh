@@ -15,6 +15,22 @@ export SOURCE_DATE_EPOCH=1700000000
 # Both modes write through the same generator; each case that writes runs both.
 modes=(demo csv)
 
+# Bounds, so that a program that hangs fails its case instead of holding the test: one run of
+# quorvel-page on the cases' small pages takes well under a second, even sanitized on a loaded
+# machine; a case, all its runs together. A script may set case_seconds before run_cases.
+run_seconds=30
+case_seconds=${case_seconds:-100}
+
+# bounded COMMAND...: runs COMMAND in a process group of its own, which is killed whole after
+# $run_seconds (a traced program with its tracer, a handler that does not end its program); the
+# status is then 124.
+bounded() {
+    local started=$SECONDS result=0
+    timeout --signal=KILL "$run_seconds" "$@" || result=$?
+    ((result == 137 && SECONDS - started >= run_seconds)) && result=124
+    return "$result"
+}
+
 # fail MESSAGE: records a failed check of the running case; the case goes on.
 fail() {
     printf '    FAILED%s: %s\n' "${trace:+ ($trace)}" "$*"
@@ -41,7 +57,7 @@ run_page() {
     status=0
     (
         if ((${#limit[@]})); then ulimit "${limit[@]}" || exit 125; fi
-        exec "${runner[@]}" "$QUORVEL_PAGE" "$@"
+        bounded "${runner[@]}" "$QUORVEL_PAGE" "$@"
     ) >"$fixtures/stdout" 2>"$fixtures/stderr" || status=$?
     stderr=$(<"$fixtures/stderr")
 }
@@ -61,14 +77,16 @@ page_args() {
 # nothing can go wrong.
 reference_page() {
     page_args "$1"
-    "$QUORVEL_PAGE" "${args[@]}" "${@:3}" --output "$2" || fail "the reference page could not be made"
+    bounded "$QUORVEL_PAGE" "${args[@]}" "${@:3}" --output "$2" || fail "the reference page could not be made"
 }
 
 expect_status() {
     if ((status == $1)); then
         return
     fi
-    if ((status > 128)); then
+    if ((status == 124)); then
+        fail "the run did not end within $run_seconds s and was killed, expected exit status $1"
+    elif ((status > 128)); then
         fail "killed by signal SIG$(kill -l $((status - 128))), expected exit status $1"
     else
         fail "exit status $status, expected $1; stderr: $stderr"
@@ -130,6 +148,10 @@ run_cases() {
     else
         mapfile -t cases < <(declare -F | awk '{ print $3 }' | grep '^[A-Z]')
     fi
+    # Each case is a job of its own process group, so that its bound ends it with everything it
+    # started: a watchdog kills the group after $case_seconds.
+    set -m
+    local job watchdog result
     for name in "${cases[@]}"; do
         (
             failures=0
@@ -140,8 +162,22 @@ run_cases() {
             cd "$work" || exit 1
             "$name"
             exit $((failures > 0))
-        )
-        case $? in
+        ) &
+        job=$!
+        (
+            sleep "$case_seconds"
+            kill -KILL -- -"$job" && : >"$root/$name.timed-out"
+        ) >/dev/null 2>&1 &
+        watchdog=$!
+        result=0
+        wait "$job" 2>/dev/null || result=$?
+        kill -KILL -- -"$watchdog" 2>/dev/null
+        wait "$watchdog" 2>/dev/null
+        if [[ -e $root/$name.timed-out ]]; then
+            printf '    FAILED: the case did not end within %d s; it was killed with all it started\n' "$case_seconds"
+            result=1
+        fi
+        case $result in
         0) printf 'ok      %s\n' "$name" ;;
         77) printf 'skipped %s\n' "$name" ;;
         *) printf 'FAILED  %s\n' "$name"; failed=$((failed + 1)) ;;

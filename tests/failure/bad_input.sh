@@ -73,9 +73,9 @@ OutputThatIsTheInputIsRefused() {
         [[ ${args[-1]} == @APPEND ]] && { unset 'args[-1]'; append=1; }
         status=0
         if [[ -n $append ]]; then
-            "$QUORVEL_PAGE" --csv "$input" "${args[@]}" <"$stdin" >>"$work/in.csv" 2>"$fixtures/stderr" || status=$?
+            bounded "$QUORVEL_PAGE" --csv "$input" "${args[@]}" <"$stdin" >>"$work/in.csv" 2>"$fixtures/stderr" || status=$?
         else
-            "$QUORVEL_PAGE" --csv "$input" "${args[@]}" <"$stdin" 2>"$fixtures/stderr" || status=$?
+            bounded "$QUORVEL_PAGE" --csv "$input" "${args[@]}" <"$stdin" 2>"$fixtures/stderr" || status=$?
         fi
         stderr=$(<"$fixtures/stderr")
         expect_status 2

@@ -3,6 +3,10 @@
 # always the old one or a complete new one, and no temporary file is left in the folder.
 source "$(dirname "$0")/assert.sh"
 
+# The cases of 2,000,000 rows take a minute at most, sanitized on a loaded machine.
+case_seconds=240
+run_seconds=120
+
 now_ms() {
     local micro=${EPOCHREALTIME/[.,]/}
     echo $((micro / 1000))
@@ -23,21 +27,24 @@ writing_into() {
 
 # kill_run N MOMENT [writing]: one run into the folder runN killed MOMENT ms after its start, or
 # after its write began; its verdict ("kept", "replaced" or what went wrong) goes to verdictN.
+# A run whose write does not begin within $run_seconds is killed all the same, and says so.
 kill_run() {
-    local folder=$work/run$1 verdict status=0 child
+    local folder=$work/run$1 verdict status=0 child deadline=$((SECONDS + run_seconds))
     mkdir "$folder"
     cp "$fixtures/old.html" "$folder/page.html"
     "$QUORVEL_PAGE" --rows "$rows" --output "$folder/page.html" 2>/dev/null &
     child=$!
     if [[ ${3:-} == writing ]]; then
-        while kill -0 "$child" 2>/dev/null && ! writing_into "$child" "$folder"; do
+        while kill -0 "$child" 2>/dev/null && ! writing_into "$child" "$folder" && ((SECONDS < deadline)); do
             sleep 0.005
         done
     fi
-    sleep "$(seconds "$2")"
+    ((SECONDS < deadline)) && sleep "$(seconds "$2")"
     kill -KILL "$child" 2>/dev/null
     wait "$child" 2>/dev/null || status=$?
-    if ((status != 0 && status != 137)); then
+    if ((SECONDS >= deadline)); then
+        verdict="its write did not begin within $run_seconds s"
+    elif ((status != 0 && status != 137)); then
         verdict="exit status $status, expected 0 or death by SIGKILL"
     elif cmp -s "$folder/page.html" "$fixtures/old.html"; then
         verdict=kept
@@ -62,14 +69,19 @@ KilledAtRandomMomentsLeavesTheOldOrTheNewPage() {
     rows=2000000
     local runs=20 parallel=4
     mkdir reference
-    local start begun='' pid
+    local start begun='' pid deadline=$((SECONDS + run_seconds))
     start=$(now_ms)
     "$QUORVEL_PAGE" --rows "$rows" --output "$work/reference/page.html" &
     pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
         [[ -z $begun ]] && writing_into "$pid" "$work/reference" && begun=$(now_ms)
         sleep 0.005
     done
+    if kill -KILL "$pid" 2>/dev/null; then
+        wait "$pid" 2>/dev/null
+        fail "the reference page was not written within $run_seconds s; its run was killed"
+        return
+    fi
     wait "$pid" || fail "the reference page could not be written"
     local total=$(($(now_ms) - start))
     local write_from=$((${begun:-$start} - start))
@@ -109,13 +121,13 @@ KilledAtRandomMomentsLeavesTheOldOrTheNewPage() {
 
 # Two writers replace the page 50 times each while a reader reads it in a loop.
 ReaderOfARacedPageSeesOnlyCompletePages() {
-    "$QUORVEL_PAGE" --rows 1000 --output "$fixtures/a.html" || fail "page a could not be made"
-    "$QUORVEL_PAGE" --rows 3000 --scroll-text --output "$fixtures/b.html" || fail "page b could not be made"
+    bounded "$QUORVEL_PAGE" --rows 1000 --output "$fixtures/a.html" || fail "page a could not be made"
+    bounded "$QUORVEL_PAGE" --rows 3000 --scroll-text --output "$fixtures/b.html" || fail "page b could not be made"
     cp "$fixtures/a.html" page.html
     writer() {
         local round
         for ((round = 0; round < 50; ++round)); do
-            "$QUORVEL_PAGE" "$@" --output "$work/page.html" 2>>"$fixtures/writer-errors" \
+            bounded "$QUORVEL_PAGE" "$@" --output "$work/page.html" 2>>"$fixtures/writer-errors" \
                 || echo "status $?" >>"$fixtures/writer-errors"
         done
     }
@@ -140,44 +152,41 @@ ReaderOfARacedPageSeesOnlyCompletePages() {
 
 # The named temporary file (where unnamed files are refused, here by an injected EOPNOTSUPP) and
 # the hidden name an unnamed file gets before its rename: SIGINT, SIGTERM and SIGHUP remove it and
-# end the program with the usual status. strace holds the program at the moment in question: the
-# flush of the named file, and the open of the folder that comes just before the rename.
+# end the program with the usual status. strace delivers the signal at the moment in question, so
+# that no timing decides where it lands: at the flush of the named file, and at the open of the
+# folder that comes just before the rename; its trace shows that the hidden file was there.
 SignalsRemoveTheHiddenFile() {
     command -v strace >/dev/null || skip "strace is not installed (scripts/install-deps.sh test)"
     strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # it cannot stop a traced world
-    local page=(--rows 3000)
+    # A run takes a fraction of a second; one whose handler does not end it is killed.
+    local page=(--rows 3000) run_seconds=10
     echo "old page" >page.html
-    (cd "$fixtures" && strace -f -qq -e trace=openat -o "$fixtures/trace" \
+    (cd "$fixtures" && bounded strace -f -qq -e trace=openat -o "$fixtures/trace" \
         "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html")
     local unnamed
     unnamed=$(awk '/ openat\(/ { ++n } /O_TMPFILE/ { print n; exit }' "$fixtures/trace")
     [[ -n $unnamed ]] || fail "no unnamed file was made"
-    local -A holds=(
-        [named]="-e inject=openat:error=EOPNOTSUPP:when=$unnamed -e inject=fsync:delay_enter=1000000:when=1"
-        [linked]="-e inject=openat:delay_enter=1000000:when=$((unnamed + 1))"
+    local -A moments=(
+        [named]="-e inject=openat:error=EOPNOTSUPP:when=$unnamed -e inject=fsync:signal=SIG%s:when=1"
+        [linked]="-e inject=openat:signal=SIG%s:when=$((unnamed + 1))"
     )
-    local hold signal number tracer tracee waited
-    for hold in named linked; do
+    local moment signal number injections
+    for moment in named linked; do
         for signal in INT TERM HUP; do
-            trace="$hold, SIG$signal"
+            trace="$moment, SIG$signal"
             number=$(kill -l "$signal")
+            # shellcheck disable=SC2059 # the moment's text is the format
+            printf -v injections -- "${moments[$moment]}" "$signal"
             echo "old page" >page.html
-            # shellcheck disable=SC2086 # the hold's words are strace's options
-            (cd "$fixtures" && exec strace -f -qq -o /dev/null ${holds[$hold]} \
-                "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>"$fixtures/stderr" &
-            tracer=$!
-            for ((waited = 0; waited < 1000; ++waited)); do
-                compgen -G "$work/.quorvel-*" >/dev/null && break
-                sleep 0.01
-            done
-            compgen -G "$work/.quorvel-*" >/dev/null || fail "no hidden file appeared"
-            tracee=$(cat /proc/"$tracer"/task/*/children 2>/dev/null)
-            [[ -n $tracee ]] && kill -"$signal" "$tracee"
             status=0
-            wait "$tracer" 2>/dev/null || status=$?  # no word from the shell about the signal
+            # shellcheck disable=SC2086 # the injections' words are strace's options
+            (cd "$fixtures" && bounded strace -f -qq -e trace=openat,linkat,fsync -o "$fixtures/trace" $injections \
+                "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>"$fixtures/stderr" || status=$?
             stderr=$(<"$fixtures/stderr")
             expect_status $((128 + number))
+            awk '/\.quorvel-/ { made = 1 } /^[0-9]+ +--- SIG/ { seen = made; exit } END { exit !seen }' "$fixtures/trace" \
+                || fail "the signal came before a hidden file was there, so the case proves nothing"
             expect_file page.html "old page"
             expect_folder "$work" page.html
         done

@@ -85,7 +85,7 @@ PageBeyondMemoryIsStreamed() {
         trace=$arguments
         mkdir reference
         # shellcheck disable=SC2086 # the case's words are its arguments
-        "$QUORVEL_PAGE" $arguments --output "$work/reference/page.html" 2>/dev/null || fail "no reference page"
+        bounded "$QUORVEL_PAGE" $arguments --output "$work/reference/page.html" 2>/dev/null || fail "no reference page"
         # About 29 MiB of address space for pages of 75 MB.
         # shellcheck disable=SC2086
         run_page --limit -v 30000 $arguments --output "$work/page.html"

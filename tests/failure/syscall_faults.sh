@@ -26,7 +26,7 @@ need_strace() {
 # "NAME NUMBER AFTER" per line: the syscall, its number among the process's calls of that name
 # (what strace's when= counts), and whether the new page was already in place.
 trace_write() {
-    (cd "$fixtures" && strace -f -y -qq -e trace="$calls" "${extra[@]}" -o "$fixtures/trace" \
+    (cd "$fixtures" && bounded strace -f -y -qq -e trace="$calls" "${extra[@]}" -o "$fixtures/trace" \
         "$@" "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>/dev/null
     awk -v folder="$work" -v scratch="${scratch:-//}" '
         / resumed>/ { next }
@@ -72,7 +72,7 @@ inject_each() {
             when="$unnamed_open..$number+$((number - unnamed_open))"
         fi
         status=0
-        (cd "$fixtures" && strace -f -qq -o /dev/null "${faults[@]}" -e inject="$name:error=$errno:when=$when" \
+        (cd "$fixtures" && bounded strace -f -qq -o /dev/null "${faults[@]}" -e inject="$name:error=$errno:when=$when" \
             "$@" "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>"$fixtures/stderr" || status=$?
         stderr=$(<"$fixtures/stderr")
         expect_status 1

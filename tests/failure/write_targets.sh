@@ -116,7 +116,7 @@ PipeGetsThePage() {
         reference_page "$mode" "$fixtures/$mode.html"
 
         status=0
-        "$QUORVEL_PAGE" "${args[@]}" --output - 2>"$fixtures/stderr" | cat >"$fixtures/from-stdout" || status=$?
+        bounded "$QUORVEL_PAGE" "${args[@]}" --output - 2>"$fixtures/stderr" | cat >"$fixtures/from-stdout" || status=$?
         stderr=$(<"$fixtures/stderr")
         expect_status 0
         expect_stderr_empty
@@ -145,10 +145,10 @@ PagedSetFromAPipeOrAPartlyReadFile() {
         trace=$from
         status=0
         if [[ $from == pipe ]]; then
-            tail -n +2 "$fixtures/in.csv" | "$QUORVEL_PAGE" --csv - --rows-per-page 2 --output "$work/page.html" \
+            tail -n +2 "$fixtures/in.csv" | bounded "$QUORVEL_PAGE" --csv - --rows-per-page 2 --output "$work/page.html" \
                 2>"$fixtures/stderr" || status=$?
         else
-            { read -r _ && "$QUORVEL_PAGE" --csv - --rows-per-page 2 --output "$work/page.html"; } \
+            { read -r _ && bounded "$QUORVEL_PAGE" --csv - --rows-per-page 2 --output "$work/page.html"; } \
                 <"$fixtures/in.csv" 2>"$fixtures/stderr" || status=$?
         fi
         stderr=$(<"$fixtures/stderr")
@@ -182,7 +182,7 @@ PagedSetFailingHalfWayLeavesTheOldSet() {
     for c in "${cases[@]}"; do
         expected=${c%%|*} arguments=${c#*|}
         trace=$arguments
-        "$QUORVEL_PAGE" --rows 4 --rows-per-page 1 --output "$work/page.html" || fail "no old set"
+        bounded "$QUORVEL_PAGE" --rows 4 --rows-per-page 1 --output "$work/page.html" || fail "no old set"
         mkdir old && cp page*.html old/
         [[ $arguments == --rows* ]] && rm page-3.html && mkdir page-3.html
         # shellcheck disable=SC2086 # the case's words are its arguments
@@ -201,12 +201,12 @@ PagedSetFailingHalfWayLeavesTheOldSet() {
 # which is what --help says.
 ReaderThatStopsEarlyEndsThePageBySigpipe() {
     status=0
-    "$QUORVEL_PAGE" --rows 100000 --output - 2>"$fixtures/stderr" | head -c 100 >/dev/null
+    bounded "$QUORVEL_PAGE" --rows 100000 --output - 2>"$fixtures/stderr" | head -c 100 >/dev/null
     status=${PIPESTATUS[0]}
     stderr=$(<"$fixtures/stderr")
     expect_status 141
     expect_stderr_empty
-    "$QUORVEL_PAGE" --help | tr '\n' ' ' | grep -q "stops early ends the program by SIGPIPE" \
+    bounded "$QUORVEL_PAGE" --help | tr '\n' ' ' | grep -q "stops early ends the program by SIGPIPE" \
         || fail "--help does not say what a reader that stops early does"
     expect_folder "$work"
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # quorvel-page's bash completion, run as bash runs it on Tab: the options that --help lists, file
-# names after --csv and --output, the few values of --encoding, --delimiter and --columns.
+# names after --csv and --output, the few values of --encoding, --delimiter, --columns and --style.
 #   bash completion.sh COMPLETION-FILE QUORVEL_PAGE
 set -u -o pipefail
 completion=$(realpath "${1:?usage: $0 COMPLETION-FILE QUORVEL_PAGE}")
@@ -52,6 +52,8 @@ cases=(
     "quorvel-page --csv people.csv --encoding=win|windows-1252"
     "quorvel-page --csv people.csv --delimiter |, \\; \\| tab"
     "quorvel-page --columns |1 2 3 4 5"
+    "quorvel-page --style |classic modern"
+    "quorvel-page --csv people.csv --style m|modern"
     "quorvel-page --title |"
     "quorvel-page --csv people.csv --rows-per-page |"
     "quorvel-page p|people.csv people.html"

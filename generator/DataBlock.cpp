@@ -1,0 +1,270 @@
+#include "DataBlock.h"
+
+#include "ModernText.h"
+#include "Utf8Sequence.h"
+
+#include <cstring>
+
+namespace data_block {
+namespace {
+
+constexpr bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (Lower(text[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+char* PutCodePoint(char* out, char32_t c)
+{
+    // Nothing a page cannot hold is made here: PutText below looks at what this writes.
+    char bytes[4];
+    std::size_t length = 0;
+    if (c < 0x80) {
+        bytes[length++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+        bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        bytes[length++] = static_cast<char>(0xF0 | (c >> 18));
+        bytes[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return modern_text::PutText(out, {bytes, length});
+}
+
+// The character a reference at the start of `text` ("&amp;", "&#233;", "&#xE9;") stands for, and
+// its length; a length of 0 when it is none this decoder knows, and the "&" is then text.
+struct Reference {
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+};
+
+Reference ReadReference(std::string_view text)
+{
+    const std::size_t end = text.find(';');
+    if (end == std::string_view::npos || end > 12)
+        return {};
+    const std::string_view name = text.substr(1, end - 1);
+    struct Named {
+        std::string_view name;
+        char32_t codePoint;
+    };
+    static constexpr Named kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''},
+        {"nbsp", 0xA0}, {"copy", 0xA9}, {"reg", 0xAE}, {"euro", 0x20AC}};
+    for (const Named& named : kNamed)
+        if (name == named.name)
+            return {end + 1, named.codePoint};
+    if (name.size() < 2 || name[0] != '#')
+        return {};
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8)
+        return {};
+    char32_t value = 0;
+    for (const char d : digits) {
+        const char l = Lower(d);
+        unsigned digit = 0;
+        if (d >= '0' && d <= '9')
+            digit = static_cast<unsigned>(d - '0');
+        else if (hex && l >= 'a' && l <= 'f')
+            digit = static_cast<unsigned>(l - 'a' + 10);
+        else
+            return {};
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    // As a browser reads them: none, surrogates and values past Unicode are U+FFFD.
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        value = 0xFFFD;
+    return {end + 1, value};
+}
+
+// Where the tag that starts `text` with "<" ends (just past its ">"), or 0 when the "<" opens no
+// tag and is text. Quoted attribute values may hold ">".
+std::size_t TagLength(std::string_view text)
+{
+    if (text.size() < 2)
+        return 0;
+    const char next = text[1];
+    if (StartsWithNoCase(text, "<!--")) {
+        const std::size_t end = text.find("-->", 4);
+        return end == std::string_view::npos ? text.size() : end + 3;
+    }
+    if (!(IsAsciiLetter(next) || next == '/' || next == '!' || next == '?'))
+        return 0;
+    char quote = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+char* PutEscaped(char* out, char c, Needs& needs)
+{
+    needs.escapes = true;
+    *out++ = '\\';
+    *out++ = c;
+    return out;
+}
+
+// Puts the text that `markup` shows, escaped for the block.
+char* PutShownText(char* out, std::string_view markup, Needs& needs)
+{
+    std::size_t i = 0;
+    while (i < markup.size()) {
+        const char c = markup[i];
+        switch (c) {
+        case '\\':
+            out = PutEscaped(out, '\\', needs);
+            ++i;
+            continue;
+        case '\t':
+            out = PutEscaped(out, 't', needs);
+            ++i;
+            continue;
+        case '\n':
+            out = PutEscaped(out, 'n', needs);
+            ++i;
+            continue;
+        case '\r':
+            out = PutEscaped(out, 'r', needs);
+            ++i;
+            continue;
+        case '&': {
+            const Reference reference = ReadReference(markup.substr(i));
+            if (reference.length == 0) {
+                out = PutEscaped(out, 'a', needs);
+                ++i;
+                continue;
+            }
+            i += reference.length;
+            if (reference.codePoint == '<')
+                out = PutEscaped(out, 'l', needs);
+            else if (reference.codePoint == '&')
+                out = PutEscaped(out, 'a', needs);
+            else if (reference.codePoint == '\\')
+                out = PutEscaped(out, '\\', needs);
+            else if (reference.codePoint == '\t' || reference.codePoint == '\n' || reference.codePoint == '\r')
+                out = PutEscaped(out,
+                    reference.codePoint == '\t'       ? 't'
+                        : reference.codePoint == '\n' ? 'n'
+                                                      : 'r',
+                    needs);
+            else
+                out = PutCodePoint(out, reference.codePoint);
+            continue;
+        }
+        case '<': {
+            const std::size_t tag = TagLength(markup.substr(i));
+            if (tag == 0) {
+                out = PutEscaped(out, 'l', needs);
+                ++i;
+            } else {
+                i += tag;
+            }
+            continue;
+        }
+        default:
+            break;
+        }
+        // A run of bytes that need no look goes at once.
+        std::size_t end = i + 1;
+        while (end < markup.size()) {
+            const char d = markup[end];
+            if (d == '\\' || d == '\t' || d == '\n' || d == '\r' || d == '&' || d == '<')
+                break;
+            ++end;
+        }
+        out = modern_text::PutText(out, markup.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+// The parts of a cell that is one link: `<a href="URL">TEXT</a>`, TEXT without tags.
+struct Link {
+    bool found = false;
+    std::string_view url;
+    std::string_view text;
+};
+
+Link ReadLink(std::string_view cell)
+{
+    if (!StartsWithNoCase(cell, "<a ") || cell.size() < 8 || !StartsWithNoCase(cell.substr(cell.size() - 4), "</a>"))
+        return {};
+    const std::size_t open = TagLength(cell);
+    if (open == 0 || open > cell.size() - 4)
+        return {};
+    const std::string_view tag = cell.substr(0, open);
+    const std::string_view text = cell.substr(open, cell.size() - 4 - open);
+    if (text.find('<') != std::string_view::npos)
+        return {};
+    std::size_t at = 0;
+    for (;;) {
+        at = tag.find('=', at + 1);
+        if (at == std::string_view::npos)
+            return {};
+        std::size_t nameEnd = at;
+        while (nameEnd > 0 && tag[nameEnd - 1] == ' ')
+            --nameEnd;
+        if (nameEnd >= 5 && StartsWithNoCase(tag.substr(nameEnd - 5), " href"))
+            break;
+    }
+    std::size_t value = at + 1;
+    while (value < tag.size() && tag[value] == ' ')
+        ++value;
+    if (value >= tag.size() || (tag[value] != '"' && tag[value] != '\''))
+        return {};
+    const std::size_t end = tag.find(tag[value], value + 1);
+    if (end == std::string_view::npos)
+        return {};
+    return {true, tag.substr(value + 1, end - value - 1), text};
+}
+
+}  // namespace
+
+char* PutField(char* out, std::string_view cell, Needs& needs)
+{
+    if (cell.find('<') != std::string_view::npos) {
+        const Link link = ReadLink(cell);
+        if (link.found) {
+            out = PutShownText(out, link.text, needs);
+            if (modern_text::IsSafeLink(link.url)) {
+                needs.links = true;
+                *out++ = '\\';
+                *out++ = '|';
+                out = PutShownText(out, link.url, needs);
+            }
+            return out;
+        }
+    }
+    return PutShownText(out, cell, needs);
+}
+
+}  // namespace data_block
