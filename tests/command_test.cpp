@@ -1,4 +1,3 @@
-#include "ChildProcess.h"
 #include "CreatePageCommand.h"
 #include "PageFixture.h"
 #include "PendingFileSignals.h"
@@ -6,6 +5,8 @@
 
 // Windows: the signal test is skipped below, by name and with the reason.
 #ifndef _WIN32
+#include "ChildProcess.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
