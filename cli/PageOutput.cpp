@@ -64,7 +64,7 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
             std::error_code ignored;
             Report("The page was written to "
                 + Quoted(Utf8FromPath(std::filesystem::absolute(PathFromUtf8(output), ignored)))
-                + " but could not be opened: " + error.message());
+                + " but could not be opened: " + ShellOpenFailureText(error));
             return kExitWriteFailed;
         }
     }

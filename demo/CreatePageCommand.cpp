@@ -3,6 +3,7 @@
 #include "DemoPage.h"
 #include "PageTemplates.h"
 #include "Quorvel.h"
+#include "ShellOpen.h"
 #include "SystemMemory.h"
 #include "Utf8Path.h"
 
@@ -56,10 +57,17 @@ std::uint64_t DigitsUpTo(int last)
     return total;
 }
 
-CString TooLargeMessage(std::uint64_t size)
+// Says what to do too: the command-line tool writes the same table in little memory, as pages.
+CString TooLargeMessage(std::uint64_t size, const DemoTable& table, bool banner)
 {
+    std::string command = "quorvel-page";
+    if (table.columns != 5)
+        command += " --columns " + std::to_string(table.columns);
+    command += " --rows " + std::to_string(table.rows) + (banner ? " --scroll-text" : "") + " --rows-per-page 10000";
     CString text;
-    text.Format("The page is too large for this machine: it needs %s of memory.", ByteSizeText(size));
+    text.Format("The page is too large for this machine: it needs %s of memory. Ask for fewer rows, or make it with "
+                "\"%s\", which writes it as pages of 10000 rows in little memory.",
+        ByteSizeText(size), command);
     return text;
 }
 
@@ -138,7 +146,7 @@ CreatePageOutcome RunCreatePage(const CString& columnText, const CString& rowTex
     // Past the memory there is, building would fail halfway or get the program killed.
     const std::uint64_t size = DemoPageSize(table.columns, table.rows, banner);
     if (size > host.AvailableMemory()) {
-        host.ShowMessage(TooLargeMessage(size));
+        host.ShowMessage(TooLargeMessage(size, table, banner));
         return CreatePageOutcome::TooLarge;
     }
     try {
@@ -147,20 +155,20 @@ CreatePageOutcome RunCreatePage(const CString& columnText, const CString& rowTex
         BuildPage(page, table, size);
         if (!host.WritePage(page, fileName)) {
             CString message;
-            message.Format("Could not write \"%s\": %s", fileName, page.GetLastWriteError().message());
+            message.Format("Could not write \"%s\": %s", AbsoluteName(fileName), page.GetLastWriteError().message());
             host.ShowMessage(message);
             // The shell would show whatever older file has the name as if it were the new page.
             return CreatePageOutcome::WriteFailed;
         }
     } catch (const std::bad_alloc&) {
-        host.ShowMessage(TooLargeMessage(size));
+        host.ShowMessage(TooLargeMessage(size, table, banner));
         return CreatePageOutcome::TooLarge;
     }
 
     if (const std::error_code error = host.OpenInShell(fileName)) {
         CString message;
-        message.Format(
-            "The page was written to \"%s\" but could not be opened: %s", AbsoluteName(fileName), error.message());
+        message.Format("The page was written to \"%s\" but could not be opened: %s", AbsoluteName(fileName),
+            ShellOpenFailureText(error));
         host.ShowMessage(message);
         return CreatePageOutcome::OpenFailed;
     }

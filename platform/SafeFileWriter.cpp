@@ -1,6 +1,7 @@
 #include "SafeFileWriter.h"
 
 #include "FileAttributes.h"
+#include "InPlaceCopy.h"
 #include "LinkFollowing.h"
 
 #include <atomic>
@@ -16,10 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// An old content up to this size is kept in memory while a file is written in place.
-constexpr off_t kKeptInMemory = off_t{1} << 20;
-constexpr std::size_t kCopyBuffer = std::size_t{1} << 16;
 
 std::error_code LastError()
 {
@@ -46,51 +43,6 @@ bool IsRefusal(const std::error_code& error)
     return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
 }
 
-std::error_code WriteAllAt(int fd, const char* bytes, std::size_t size, off_t offset) noexcept
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, bytes, size, offset);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastError();
-        }
-        if (written == 0)
-            return std::make_error_code(std::errc::io_error);
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-        offset += written;
-    }
-    return {};
-}
-
-// Reads up to `size` bytes at `offset`; the count read, or -1 with errno set.
-ssize_t ReadAt(int fd, char* bytes, std::size_t size, off_t offset) noexcept
-{
-    for (;;) {
-        const ssize_t got = ::pread(fd, bytes, size, offset);
-        if (got >= 0 || errno != EINTR)
-            return got;
-    }
-}
-
-// Copies the whole of `from` to the start of `to`; the bytes copied go to `copied`.
-std::error_code CopyContent(int from, int to, off_t& copied) noexcept
-{
-    char buffer[kCopyBuffer];
-    copied = 0;
-    for (;;) {
-        const ssize_t got = ReadAt(from, buffer, sizeof buffer, copied);
-        if (got < 0)
-            return LastError();
-        if (got == 0)
-            return {};
-        if (const std::error_code error = WriteAllAt(to, buffer, static_cast<std::size_t>(got), copied))
-            return error;
-        copied += got;
-    }
-}
-
 // Flushes the folder open at `fd` and closes it.
 std::error_code FlushFolder(int fd) noexcept
 {
@@ -103,92 +55,7 @@ std::error_code FlushFolder(int fd) noexcept
     return error;
 }
 
-// A file without a name for a copy of an old content: nothing is left behind however the
-// program ends.
-int OpenScratchFile()
-{
-    const char* folder = std::getenv("TMPDIR");
-    const std::string base = folder && *folder ? folder : "/tmp";
-    const int fd = ::open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || !IsUnsupported(errno))
-        return fd;
-    std::string pattern = base + "/.quorvel-old-XXXXXX";
-    const int named = mkostemp(pattern.data(), O_CLOEXEC);
-    if (named >= 0)
-        ::unlink(pattern.c_str());
-    return named;
-}
-
 }  // namespace
-
-// The content a file had before it was written over in place.
-class SafeFileWriter::OldContent {
-public:
-    /// Keeps the content of `fd`; false (and `error` says why) when it could not be read or kept.
-    bool Keep(int fd, std::error_code& error)
-    {
-        struct stat info { };
-        if (fstat(fd, &info) != 0) {
-            error = LastError();
-            return false;
-        }
-        if (info.st_size > kKeptInMemory) {
-            m_copy = OpenScratchFile();
-            if (m_copy < 0) {
-                error = LastError();
-                return false;
-            }
-            error = CopyContent(fd, m_copy, m_size);
-            return !error;
-        }
-        m_bytes.resize(static_cast<std::size_t>(info.st_size));
-        for (;;) {
-            const ssize_t got
-                = ReadAt(fd, m_bytes.data() + m_size, m_bytes.size() - static_cast<std::size_t>(m_size), m_size);
-            if (got < 0) {
-                error = LastError();
-                return false;
-            }
-            m_size += got;
-            if (got == 0 || static_cast<std::size_t>(m_size) == m_bytes.size())
-                break;
-        }
-        m_bytes.resize(static_cast<std::size_t>(m_size));
-        return true;
-    }
-
-    /// Makes `fd` hold the kept content again, on disk.
-    std::error_code PutBack(int fd) noexcept
-    {
-        // Emptied first, so that the space the new content took is there for the old one.
-        if (::ftruncate(fd, 0) != 0)
-            return LastError();
-        std::error_code error;
-        if (m_copy >= 0) {
-            off_t copied = 0;
-            error = CopyContent(m_copy, fd, copied);
-        } else {
-            error = WriteAllAt(fd, m_bytes.data(), m_bytes.size(), 0);
-        }
-        if (!error && ::fsync(fd) != 0)
-            error = LastError();
-        return error;
-    }
-
-    OldContent() = default;
-    ~OldContent()
-    {
-        if (m_copy >= 0)
-            ::close(m_copy);
-    }
-    OldContent(const OldContent&) = delete;
-    OldContent& operator=(const OldContent&) = delete;
-
-private:
-    std::string m_bytes;
-    int m_copy = -1;
-    off_t m_size = 0;
-};
 
 std::error_code WriteAll(int fd, std::string_view bytes)
 {
@@ -311,25 +178,42 @@ void SafeFileWriter::OpenInPlace(bool regular)
             m_error = LastError();
         return;
     }
-    m_fd = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC);
-    if (m_fd >= 0) {
-        auto kept = std::make_unique<OldContent>();
-        if (!kept->Keep(m_fd, m_error)) {
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-        m_oldContent = std::move(kept);
-    } else if (errno == EACCES) {
+    // The file is not touched until the page is complete: the page goes to a scratch file first.
+    m_inPlaceTarget = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC);
+    m_readable = m_inPlaceTarget >= 0;
+    if (!m_readable && errno == EACCES) {
         // A file we may write but not read: its content cannot be kept, as a plain open could not.
-        m_fd = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+        m_inPlaceTarget = ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
     }
-    if (m_fd < 0) {
+    if (m_inPlaceTarget < 0) {
         m_error = LastError();
         return;
     }
-    if (::ftruncate(m_fd, 0) != 0)
+    m_fd = OpenScratchFile();
+    if (m_fd < 0)
         Fail(LastError());
+}
+
+// Copies the complete page over the old file in one pass, which puts the old content back on any
+// failure and on SIGINT, SIGTERM and SIGHUP until the page is on disk.
+bool SafeFileWriter::CopyPageOver()
+{
+    KeptContent old;
+    std::error_code error;
+    if (m_readable && !old.Keep(m_inPlaceTarget, error))
+        return Fail(error);
+    // A page is no program: set-id bits go where this process may take them away.
+    if (m_mode >= 0 && (m_mode & (S_ISUID | S_ISGID)) != 0)
+        static_cast<void>(
+            ::fchmod(m_inPlaceTarget, static_cast<mode_t>(m_mode) & ~static_cast<mode_t>(S_ISUID | S_ISGID)));
+    if ((error = CopyOver(m_scratch, m_inPlaceTarget, m_readable ? &old : nullptr)))
+        return Fail(error);
+    // Once the page is on disk, a failed close changes nothing in the file.
+    ::close(m_inPlaceTarget);
+    m_inPlaceTarget = -1;
+    ::close(m_scratch);
+    m_scratch = -1;
+    return true;
 }
 
 bool SafeFileWriter::Remember(const std::string& name)
@@ -389,8 +273,15 @@ bool SafeFileWriter::Prepare()
                 m_fd, m_target, static_cast<mode_t>(m_mode), static_cast<uid_t>(m_owner), static_cast<gid_t>(m_group)))
             return Fail(error);
     }
+    // A page written in place waits in its scratch file, which needs no flush, for `Commit`.
+    if (m_inPlace && m_regular) {
+        m_scratch = m_fd;
+        m_fd = -1;
+        m_prepared = true;
+        return true;
+    }
     // On disk before it may replace the old file, or a crash could leave the name on nothing.
-    if ((m_regular || !m_inPlace) && ::fsync(m_fd) != 0)
+    if (!m_inPlace && ::fsync(m_fd) != 0)
         return Fail(LastError());
     if (m_unnamed && !Link())
         return false;
@@ -409,8 +300,9 @@ bool SafeFileWriter::Commit()
     if (!Prepare())
         return false;
     if (m_inPlace) {
+        if (m_regular && !CopyPageOver())
+            return false;
         m_committed = true;
-        m_oldContent.reset();
         return true;
     }
     // Opened before the rename, so that a folder that cannot be flushed keeps its old file. A
@@ -450,6 +342,7 @@ std::error_code SafeFileWriter::SyncFolder(std::string_view folder)
 
 void SafeFileWriter::RemovePendingFiles() noexcept
 {
+    PutBackInterruptedCopy();
     PendingFiles::UndoAll();
 }
 
@@ -462,19 +355,12 @@ bool SafeFileWriter::Fail(std::error_code error)
 
 void SafeFileWriter::Abandon() noexcept
 {
-    if (m_oldContent && !m_committed) {
-        // After `Prepare` the descriptor is gone and the file is found by its name again.
-        const int fd = m_fd >= 0 ? m_fd : ::open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            static_cast<void>(m_oldContent->PutBack(fd));
-            if (fd != m_fd)
-                ::close(fd);
-        }
-        m_oldContent.reset();
+    // A file written in place is untouched until its copy, which puts back what it changed.
+    for (int* fd : {&m_fd, &m_scratch, &m_inPlaceTarget}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
     }
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
     m_temporary.clear();

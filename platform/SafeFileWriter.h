@@ -27,9 +27,13 @@
 /// folder is refused.
 ///
 /// Where no new file can be made in the folder (a writable file in a folder that is not), the
-/// file is written in place: its old content is kept first (in memory, or in a file without a
-/// name under `$TMPDIR` when large) and put back when the new one cannot be written completely;
-/// only a file we may write but not read is written over without such a copy.
+/// file is written in place, and untouched until `Commit`: the page goes to a file without a name
+/// in `$TMPDIR` (or in memory where that takes no file), and `Commit` keeps the old content (in
+/// memory, or in another such file when large) and copies the page over the file in one pass,
+/// then flushes it. A failure during the copy, and SIGINT, SIGTERM or SIGHUP through
+/// `RemovePendingFiles`, put the old content back. A SIGKILL or a loss of power during the copy
+/// leaves the page's first part over the old content's rest: no program can close that window.
+/// Only a file we may write but not read is written over without a copy of its old content.
 /// A name that is not a regular file (a device, a pipe) is written in place as it is.
 ///
 ///     SafeFileWriter file("page.html");
@@ -85,11 +89,10 @@ public:
     static void RemovePendingFiles() noexcept;
 
 private:
-    class OldContent;
-
     bool OpenUnnamed(bool exists);
     bool OpenNamed(bool exists);
     void OpenInPlace(bool regular);
+    bool CopyPageOver();
     bool Link();
     bool Remember(const std::string& name);
     void Forget() noexcept;
@@ -106,10 +109,12 @@ private:
     unsigned long m_group = 0;
     bool m_unnamed = false;
     bool m_inPlace = false;
-    bool m_regular = false;  // written in place and a regular file: flushed, its old content kept
+    bool m_regular = false;    // written in place and a regular file: the page goes to a scratch file first
+    bool m_readable = false;   // such a file's old content can be read, and so be kept
+    int m_inPlaceTarget = -1;  // the file written in place, untouched until `Commit`
+    int m_scratch = -1;        // the complete page waiting for `Commit` to copy it over the file
     bool m_prepared = false;
     bool m_committed = false;
     bool m_syncFolder = true;
-    std::unique_ptr<OldContent> m_oldContent;  // what a write in place has to put back
     std::error_code m_error;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a task of this project needs, and only those missing.
-#   scripts/install-deps.sh [build|test|demo|peers|browser|tools|package]...
+#   scripts/install-deps.sh [build|test|demo|peers|browser|tools|package|windows-gui]...
 set -euo pipefail
 
 declare -A sets=(
@@ -11,6 +11,7 @@ declare -A sets=(
   [browser]="chromium nodejs npm"
   [tools]="clang libclang-rt-14-dev clang-format clang-tidy"
   [package]="dpkg-dev file binutils lintian man-db groff-base bash-completion xvfb xauth x11-utils desktop-file-utils"
+  [windows-gui]="g++ g++-mingw-w64-x86-64-posix googletest wine64 wine nsis unzip xvfb xauth openbox xdotool"
 )
 
 wanted=()

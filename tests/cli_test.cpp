@@ -48,13 +48,15 @@ struct Outcome {
 };
 
 // The environment of the test, with the variables that steer quorvel-page taken out and
-// `settings` ("NAME=value") put in.
+// `settings` ("NAME=value") put in, in place of any of the same name.
 std::vector<std::string> Environment(const std::vector<std::string>& settings)
 {
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
-        if (!text.starts_with("SOURCE_DATE_EPOCH=") && !text.starts_with("QUORVEL_OPENER="))
+        const bool replaced = std::any_of(settings.begin(), settings.end(),
+            [&](const std::string& setting) { return text.starts_with(setting.substr(0, setting.find('=') + 1)); });
+        if (!text.starts_with("SOURCE_DATE_EPOCH=") && !text.starts_with("QUORVEL_OPENER=") && !replaced)
             result.emplace_back(text);
     }
     result.insert(result.end(), settings.begin(), settings.end());
@@ -916,26 +918,34 @@ TEST_F(QuorvelPage, CsvWriteFailureIsStatusOne)
 TEST_F(QuorvelPage, OpenHandsTheWrittenPageToTheOpener)
 {
     WriteFile(File("in.csv"), "a\n1\n");
+    fs::create_directory(File("empty"));
+    const std::string noOpener = "PATH=" + File("empty").string();
     struct Case {
         std::vector<std::string> args;
-        const char* opener;
+        std::string setting;
         int status;
         std::string message;
     } cases[] = {
-        {{"--open", "--output", "demo.html"}, "/bin/true", 0, ""},
-        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "/bin/true", 0, ""},
-        {{"--open", "--output", "demo.html"}, "/nonexistent/opener", 1,
+        {{"--open", "--output", "demo.html"}, "QUORVEL_OPENER=/bin/true", 0, ""},
+        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "QUORVEL_OPENER=/bin/true", 0, ""},
+        {{"--open", "--output", "demo.html"}, "QUORVEL_OPENER=/nonexistent/opener", 1,
             "quorvel-page: The page was written to \"" + File("demo.html").string()
-                + "\" but could not be opened: No such file or directory\n"},
-        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "/nonexistent/opener", 1,
+                + "\" but could not be opened: the opener \"/nonexistent/opener\" that QUORVEL_OPENER names was not "
+                  "found; open the file in your browser\n"},
+        {{"--open", "--csv", "in.csv", "--output", "csv.html"}, "QUORVEL_OPENER=/bin/false", 1,
             "quorvel-page: The page was written to \"" + File("csv.html").string()
-                + "\" but could not be opened: No such file or directory\n"},
+                + "\" but could not be opened: the opener \"/bin/false\" that QUORVEL_OPENER names failed with status "
+                  "1; open the file in your browser\n"},
+        {{"--open", "--output", "demo.html"}, noOpener, 1,
+            "quorvel-page: The page was written to \"" + File("demo.html").string()
+                + "\" but could not be opened: xdg-open is not installed: install xdg-utils, or open the file in your "
+                  "browser\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Join(c.args) + c.opener);
+        SCOPED_TRACE(Join(c.args) + c.setting);
         fs::remove(File("demo.html"));
         fs::remove(File("csv.html"));
-        const Outcome outcome = Run(c.args, "", {kEpochSetting, std::string("QUORVEL_OPENER=") + c.opener});
+        const Outcome outcome = Run(c.args, "", {kEpochSetting, c.setting});
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.err, c.message);
         EXPECT_TRUE(fs::exists(File(c.args.back())));

@@ -2,11 +2,14 @@
 #include "PageFixture.h"
 #include "PendingFileSignals.h"
 #include "SafeFileWriter.h"
+#include "ShellOpen.h"
 
-// Windows: the signal test is skipped below, by name and with the reason.
+// Windows: the signal tests are skipped below, by name and with the reason.
 #ifndef _WIN32
 #include "ChildProcess.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -20,6 +23,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -343,7 +347,8 @@ TEST_F(Command, WriteFailureIsToldAndNotOpened)
         EXPECT_TRUE(reason == c.reason) << reason.message();
         const std::vector<std::string> expected
             = {"RunSaveAs", "IsScrollTextChecked", std::string("WritePage ") + c.name,
-                std::string("ShowMessage Could not write \"") + c.name + "\": " + reason.message()};
+                "ShowMessage Could not write \"" + (std::filesystem::canonical(chosen.Path()) / c.name).string()
+                    + "\": " + reason.message()};
         EXPECT_EQ(host.calls, expected);
     }
 }
@@ -354,8 +359,8 @@ TEST_F(Command, ShellFailureSaysWhereThePageIs)
     EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::OpenFailed);
     const std::string where = (std::filesystem::canonical(chosen.Path()) / "TestTableFile.html").string();
     std::vector<std::string> expected = kWrittenAndOpened;
-    expected.push_back(
-        "ShowMessage The page was written to \"" + where + "\" but could not be opened: " + host.shellError.message());
+    expected.push_back("ShowMessage The page was written to \"" + where
+        + "\" but could not be opened: " + ShellOpenFailureText(host.shellError));
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(Written(), DemoPage(5, 20, false));
 }
@@ -363,26 +368,34 @@ TEST_F(Command, ShellFailureSaysWhereThePageIs)
 TEST_F(Command, PageTooLargeForMemoryIsRefusedAndTheNextRunWorks)
 {
     struct Case {
+        const char* columns;
         const char* rows;
+        bool banner;
         std::uint64_t memory;
         const char* size;
+        const char* command;  // the one the message suggests
     } cases[] = {
-        {"20", 0, "8.3 kB"},
-        {"20", DemoPageSize(5, 20, false) - 1, "8.3 kB"},
-        {"5000000", 1'000'000'000, "1.9 GB"},
-        {"2147483647", 1'000'000'000, "849.1 GB"},
+        {"5", "20", false, 0, "8.3 kB", "quorvel-page --rows 20 --rows-per-page 10000"},
+        {"5", "20", false, DemoPageSize(5, 20, false) - 1, "8.3 kB", "quorvel-page --rows 20 --rows-per-page 10000"},
+        {"5", "5000000", false, 1'000'000'000, "1.9 GB", "quorvel-page --rows 5000000 --rows-per-page 10000"},
+        {"2", "2147483647", true, 1'000'000'000, "356.4 GB",
+            "quorvel-page --columns 2 --rows 2147483647 --scroll-text --rows-per-page 10000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.memory << " bytes free");
         host.calls.clear();
         host.memory = c.memory;
-        EXPECT_EQ(RunCreatePage("5", c.rows, host), CreatePageOutcome::TooLarge);
+        host.scrollText = c.banner;
+        EXPECT_EQ(RunCreatePage(c.columns, c.rows, host), CreatePageOutcome::TooLarge);
         const std::vector<std::string> expected = {"RunSaveAs", "IsScrollTextChecked",
-            std::string("ShowMessage The page is too large for this machine: it needs ") + c.size + " of memory."};
+            std::string("ShowMessage The page is too large for this machine: it needs ") + c.size
+                + " of memory. Ask for fewer rows, or make it with \"" + c.command
+                + "\", which writes it as pages of 10000 rows in little memory."};
         EXPECT_EQ(host.calls, expected);
         EXPECT_TRUE(NothingWritten());
     }
     host.calls.clear();
+    host.scrollText = false;
     host.memory = DemoPageSize(5, 20, false);
     EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::Opened);
     EXPECT_EQ(host.calls, kWrittenAndOpened);
@@ -393,7 +406,9 @@ TEST_F(Command, AllocationFailureWhileBuildingIsToldAndWritesNothing)
     host.clockRunsOutOfMemory = true;
     EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::TooLarge);
     const std::vector<std::string> expected = {"RunSaveAs", "IsScrollTextChecked",
-        "ShowMessage The page is too large for this machine: it needs 8.3 kB of memory."};
+        "ShowMessage The page is too large for this machine: it needs 8.3 kB of memory. Ask for fewer rows, or make it "
+        "with \"quorvel-page --rows 20 --rows-per-page 10000\", which writes it as pages of 10000 rows in little "
+        "memory."};
     EXPECT_EQ(host.calls, expected);
     EXPECT_TRUE(NothingWritten());
 }
@@ -485,5 +500,66 @@ TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
         const auto entries = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
         EXPECT_EQ(entries, 1) << "a hidden file was left beside page.html";
     }
+#endif
+}
+
+// A file written in place (its folder takes no new file) is copied over at the commit; a signal
+// that another thread takes meanwhile stops the copy and puts the old content back before the
+// program ends by it. The copying thread blocks the signal, so that it goes to the other one.
+TEST(PendingFileSignals, SignalOnAnotherThreadDuringAnInPlaceCopyPutsTheOldContentBack)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no signals to send to a thread, and writes no file in place";
+#else
+    TempFolder folder;
+    const std::filesystem::path pages = folder / "pages";
+    const std::filesystem::path scratch = folder / "scratch";
+    std::filesystem::create_directories(pages);
+    std::filesystem::create_directories(scratch);
+    const std::filesystem::path target = pages / "page.html";
+    WriteFile(target, "old");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0) {
+            // Root writes into any folder: the folder binds only another user.
+            for (const auto& path : {folder.Path(), pages, scratch, target})
+                if (chown(path.c_str(), 65534, 65534) != 0)
+                    _exit(98);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(99);
+        }
+        if (chmod(pages.c_str(), 0555) != 0 || setenv("TMPDIR", scratch.c_str(), 1) != 0)
+            _exit(97);
+        RemovePendingFilesOnSignals();
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
+        std::thread([&] {
+            pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+            const int fd = open(target.c_str(), O_RDONLY);
+            char first = 'o';
+            while (pread(fd, &first, 1, 0) == 1 && first == 'o') { }
+            kill(getpid(), SIGTERM);
+            for (;;)
+                pause();
+        }).detach();
+        SafeFileWriter file(target.string());
+        const std::string chunk(std::size_t{1} << 20, 'n');
+        for (int i = 0; i < 128; ++i)
+            if (!file.Write(chunk))
+                _exit(2);
+        if (!file.Commit())
+            _exit(3);
+        _exit(4);  // the copy and its flush ended before the signal came
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    chmod(pages.c_str(), 0755);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "the copy of 128 MiB was over before the other thread saw it begin";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
 #endif
 }

@@ -813,7 +813,10 @@ TEST_F(DemoDialogTest, FailedWriteShowsTheMessageAndAsksNoShell)
         },
     });
     dialog.DoModal();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Could not write \"page.html\": "))) << message.toStdString();
+    // The whole path, not only the name the Save As dialog gave.
+    const std::string where = (fs::canonical(folder.Path()) / "page.html").string();
+    EXPECT_TRUE(message.startsWith(QString::fromStdString("Could not write \"" + where + "\": ")))
+        << message.toStdString();
     EXPECT_TRUE(ownedByDialog);
     EXPECT_FALSE(busyDuringMessage);
     EXPECT_TRUE(m_desktop.opened.empty());

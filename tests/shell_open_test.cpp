@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -221,4 +222,57 @@ TEST_F(ShellOpenTest, ReturnsWhileTheProgramRuns)
     WriteFile(folder / "release", "");
     AwaitEnd(seen->pid);
     EXPECT_EQ(ZombieChildren(), std::vector<int>{});
+}
+
+TEST_F(ShellOpenTest, ExitStatusOfTheProgramIsReported)
+{
+    struct Case {
+        const char* script;
+        std::error_code error;
+    } cases[] = {
+        {"exit 0", {}},
+        {"exit 4", {4, OpenerFailureCategory()}},
+        {"kill -TERM $$", {128 + SIGTERM, OpenerFailureCategory()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        WriteFile(recorder, std::string("#!/bin/sh\n") + c.script + "\n");
+        fs::permissions(recorder, fs::perms::owner_all);
+        EXPECT_EQ(ShellOpen("page.html"), c.error);
+    }
+    EXPECT_TRUE(ZombieChildren().empty());
+}
+
+TEST_F(ShellOpenTest, FailuresAreToldWithWhatToDo)
+{
+    const fs::path empty = folder / "empty";
+    fs::create_directory(empty);
+    struct Case {
+        const char* opener;  // QUORVEL_OPENER; nullptr for none
+        std::error_code error;
+        std::string text;
+    } cases[] = {
+        {nullptr, std::make_error_code(std::errc::no_such_file_or_directory),
+            "xdg-open is not installed: install xdg-utils, or open the file in your browser"},
+        {nullptr, {4, OpenerFailureCategory()},
+            "xdg-open failed with status 4 (no program opened the file); open the file in your browser"},
+        {nullptr, std::make_error_code(std::errc::permission_denied),
+            "xdg-open could not be started: Permission denied; open the file in your browser"},
+        {"/x/opener", std::make_error_code(std::errc::no_such_file_or_directory),
+            "the opener \"/x/opener\" that QUORVEL_OPENER names was not found; open the file in your browser"},
+        {"/x/opener", {4, OpenerFailureCategory()},
+            "the opener \"/x/opener\" that QUORVEL_OPENER names failed with status 4; open the file in your browser"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.opener != nullptr)
+            setenv("QUORVEL_OPENER", c.opener, 1);
+        else
+            unsetenv("QUORVEL_OPENER");
+        EXPECT_EQ(ShellOpenFailureText(c.error), c.text);
+    }
+    // Without xdg-open anywhere in PATH, that is what ShellOpen finds.
+    unsetenv("QUORVEL_OPENER");
+    setenv("PATH", empty.c_str(), 1);
+    EXPECT_EQ(ShellOpen("page.html"), std::errc::no_such_file_or_directory);
 }

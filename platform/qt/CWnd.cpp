@@ -31,7 +31,8 @@ CWnd::CWnd() = default;
 CWnd::~CWnd()
 {
     QObject::disconnect(m_destroyedConnection);
-    if (auto* dialog = qobject_cast<DialogWindow*>(m_hWnd.data()); dialog && dialog->Owner() == this)
+    if (auto* dialog = qobject_cast<DialogWindow*>(m_hWnd.data());
+        dialog && dialog->Owner() == static_cast<MessageReceiver*>(this))
         dialog->DetachOwner();
 }
 
@@ -75,6 +76,11 @@ const MessageMap* CWnd::GetThisMessageMap()
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return WindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::ReceiveMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessage(message, wParam, lParam);
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

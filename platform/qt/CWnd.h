@@ -4,6 +4,7 @@
 #include "CCmdTarget.h"
 #include "CRect.h"
 #include "CString.h"
+#include "MessageReceiver.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -32,7 +33,7 @@ inline constexpr UINT MB_ICONINFORMATION = 0x40;  ///< with the information sign
 ///
 /// The object does not own its widget: Qt's parents do. When the widget is destroyed, the object
 /// lets go of it (`GetSafeHwnd` is then null) and `OnNcDestroy` runs.
-class CWnd : public CCmdTarget {
+class CWnd : public CCmdTarget, protected MessageReceiver {
 public:
     CWnd();
     ~CWnd() override;
@@ -99,6 +100,8 @@ protected:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     /// The window has been destroyed; the application forgets it as its main window.
     virtual void OnNcDestroy();
+    /// A message from the widget: `SendMessage`.
+    LRESULT ReceiveMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void ForgetWindow();

@@ -93,7 +93,7 @@ QWidget* MakeStatic(const ControlTemplate& control, DialogWindow& window, QRect&
 
 }  // namespace
 
-DialogWindow* BuildDialogWindow(const DialogTemplate& dialog, CWnd& owner, QWidget* parent)
+DialogWindow* BuildDialogWindow(const DialogTemplate& dialog, MessageReceiver& owner, QWidget* parent)
 {
     auto* window = new DialogWindow(owner, parent, WindowFlagsOf(dialog), (dialog.style & WS_SYSMENU) != 0);
     window->setWindowTitle(ToQString(dialog.caption));

@@ -1,7 +1,7 @@
 #include "DialogWindow.h"
 
 #include "CMenu.h"
-#include "CWnd.h"
+#include "MessageReceiver.h"
 #include "WindowMessages.h"
 
 #include <QCloseEvent>
@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QShortcut>
 
-DialogWindow::DialogWindow(CWnd& owner, QWidget* parent, Qt::WindowFlags flags, bool withWindowMenu)
+DialogWindow::DialogWindow(MessageReceiver& owner, QWidget* parent, Qt::WindowFlags flags, bool withWindowMenu)
     : QDialog(parent, flags)
     , m_owner(&owner)
 {
@@ -31,7 +31,7 @@ DialogWindow::DialogWindow(CWnd& owner, QWidget* parent, Qt::WindowFlags flags, 
 
 LRESULT DialogWindow::Deliver(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return m_owner ? m_owner->SendMessage(message, wParam, lParam) : 0;
+    return m_owner ? m_owner->ReceiveMessage(message, wParam, lParam) : 0;
 }
 
 void DialogWindow::ResetWindowMenu()

@@ -6,10 +6,10 @@
 #include <QDialog>
 #include <QPointer>
 
-class CWnd;
+class MessageReceiver;
 class QMenu;
 
-/// The widget behind a dialog made from a template. It delivers to its `CWnd`, as messages,
+/// The widget behind a dialog made from a template. It delivers to its owner (the `CWnd`), as messages,
 /// what Qt tells it: painting (`WM_PAINT`), the close box (`WM_SYSCOMMAND` `SC_CLOSE`), Escape
 /// (`WM_COMMAND` `IDCANCEL`), button clicks (`WM_COMMAND`), and the items of its window menu
 /// (`WM_SYSCOMMAND`).
@@ -23,10 +23,10 @@ class DialogWindow : public QDialog {
 public:
     /// A dialog window for `owner`, owned by `parent` (or a top-level window without one).
     /// `withWindowMenu`: the template has `WS_SYSMENU`.
-    DialogWindow(CWnd& owner, QWidget* parent, Qt::WindowFlags flags, bool withWindowMenu);
+    DialogWindow(MessageReceiver& owner, QWidget* parent, Qt::WindowFlags flags, bool withWindowMenu);
 
-    /// The `CWnd` that receives the messages; null once it let go.
-    [[nodiscard]] CWnd* Owner() const { return m_owner; }
+    /// What receives the messages; null once it let go.
+    [[nodiscard]] MessageReceiver* Owner() const { return m_owner; }
     /// Stops delivering messages, for an owner that goes away before its window.
     void DetachOwner() { m_owner = nullptr; }
     /// Delivers a message to the owner now; 0 without one.
@@ -53,7 +53,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    CWnd* m_owner;
+    MessageReceiver* m_owner;
     QMenu* m_windowMenu = nullptr;
     bool m_painting = false;
     bool m_ending = false;

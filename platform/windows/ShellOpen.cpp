@@ -78,3 +78,27 @@ std::error_code ShellOpen(std::string_view path)
         CoUninitialize();
     return error;
 }
+
+namespace {
+
+class OpenerFailure final : public std::error_category {
+public:
+    [[nodiscard]] const char* name() const noexcept override { return "opener"; }
+    [[nodiscard]] std::string message(int status) const override
+    {
+        return "the opener exited with status " + std::to_string(status);
+    }
+};
+
+}  // namespace
+
+const std::error_category& OpenerFailureCategory()
+{
+    static const OpenerFailure category;
+    return category;
+}
+
+std::string ShellOpenFailureText(const std::error_code& error)
+{
+    return error.message() + "; open the file in your browser";
+}

@@ -193,4 +193,106 @@ SignalsRemoveTheHiddenFile() {
     done
 }
 
+# in_place_folder: a folder "folder" that takes no new file, holding page.html (old page) that
+# the unprivileged user may write, and a scratch folder for $TMPDIR.
+in_place_folder() {
+    [[ -d folder ]] || { mkdir folder scratch && give_away folder scratch "$fixtures"; }
+    chmod 755 folder
+    cp "$fixtures/old.html" folder/page.html
+    give_away folder/page.html
+    chmod 555 folder
+}
+
+# In place (a writable file in a folder that takes no new file, written as nobody under root): the
+# page is made complete under $TMPDIR before the file is touched, then copied over it in one pass.
+# SIGINT, SIGTERM and SIGHUP during that copy or its flush put the old content back. strace holds
+# the program after the copy's first write, and at the flush.
+SignalsDuringAnInPlaceCopyPutTheOldContentBack() {
+    command -v strace >/dev/null || skip "strace is not installed (scripts/install-deps.sh test)"
+    strace -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0  # it cannot stop a traced world
+    local page=(--rows 6000)
+    "$QUORVEL_PAGE" "${page[@]}" --output "$fixtures/new.html" || fail "the new page could not be made"
+    echo "old page" >"$fixtures/old.html"
+    # The old content is small, kept in memory: the first pwrite is the copy's.
+    local -A holds=(
+        [copying]="-e inject=pwrite64:delay_exit=2000000:when=1"
+        [flushing]="-e inject=fsync:delay_enter=2000000:when=1"
+    )
+    local hold signal number tracer tracee waited
+    for hold in copying flushing; do
+        for signal in INT TERM HUP; do
+            trace="$hold, SIG$signal"
+            number=$(kill -l "$signal")
+            in_place_folder
+            # shellcheck disable=SC2086 # the hold's words are strace's options
+            (cd "$fixtures" && exec env TMPDIR="$work/scratch" strace -f -qq -o /dev/null ${holds[$hold]} \
+                "${unprivileged[@]}" "$QUORVEL_PAGE" "${page[@]}" --output "$work/folder/page.html") \
+                2>"$fixtures/stderr" &
+            tracer=$!
+            for ((waited = 0; waited < 1000; ++waited)); do
+                if [[ $hold == copying ]]; then
+                    [[ $(head -c 8 folder/page.html) == "<!DOCTYP" ]] && break
+                else
+                    cmp -s folder/page.html "$fixtures/new.html" && break
+                fi
+                sleep 0.01
+            done
+            ((waited < 1000)) || fail "the copy was not seen at the moment held"
+            tracee=$(cat /proc/"$tracer"/task/*/children 2>/dev/null)
+            [[ -n $tracee ]] && kill -"$signal" "$tracee"
+            status=0
+            wait "$tracer" 2>/dev/null || status=$?
+            stderr=$(<"$fixtures/stderr")
+            expect_status $((128 + number))
+            expect_file folder/page.html "old page"
+            expect_folder folder page.html
+            expect_folder scratch
+        done
+    done
+    chmod 755 folder
+}
+
+# SIGTERM at random moments of an in-place write of a page of 100 MB, one run after another: the
+# file holds the old content or the complete new page, and nothing is left under $TMPDIR.
+TerminatedAtRandomMomentsInPlaceLeavesTheOldOrTheNewPage() {
+    local rows=263000 runs=8
+    "$QUORVEL_PAGE" --rows "$rows" --output "$fixtures/new.html" 2>/dev/null || fail "the new page could not be made"
+    echo "old page" >"$fixtures/old.html"
+    in_place_folder
+    local start total
+    start=$(now_ms)
+    TMPDIR="$work/scratch" "${unprivileged[@]}" "$QUORVEL_PAGE" --rows "$rows" --output "$work/folder/page.html" \
+        2>/dev/null || fail "a first run in place failed"
+    total=$(($(now_ms) - start))
+    cmp -s folder/page.html "$fixtures/new.html" || fail "a first run in place wrote another page"
+    local n moment child kept=0 replaced=0
+    for ((n = 0; n < runs; ++n)); do
+        moment=$((RANDOM * total / 32768))
+        trace="SIGTERM $(seconds "$moment") s into a run of $(seconds "$total") s"
+        in_place_folder
+        TMPDIR="$work/scratch" "${unprivileged[@]}" "$QUORVEL_PAGE" --rows "$rows" \
+            --output "$work/folder/page.html" 2>/dev/null &
+        child=$!
+        sleep "$(seconds "$moment")"
+        kill -TERM "$child" 2>/dev/null
+        status=0
+        wait "$child" 2>/dev/null || status=$?
+        ((status == 0 || status == 143)) || fail "exit status $status, expected 0 or 143"
+        if cmp -s folder/page.html "$fixtures/old.html"; then
+            kept=$((kept + 1))
+        elif cmp -s folder/page.html "$fixtures/new.html"; then
+            replaced=$((replaced + 1))
+        else
+            fail "page.html is neither the old page nor the complete new one"
+        fi
+        expect_folder folder page.html
+        expect_folder scratch
+    done
+    trace=
+    chmod 755 folder
+    printf '    %d runs of %s s: %d kept the old page, %d left the new one\n' "$runs" "$(seconds "$total")" \
+        "$kept" "$replaced"
+}
+
 run_cases "$@"

@@ -64,7 +64,7 @@ InPlaceWriteOverTheLimitPutsTheOldContentBack() {
 
 # An address-space bound is no guide under the address sanitizer, which reserves terabytes.
 sanitized() {
-    ldd "$QUORVEL_PAGE" 2>/dev/null | grep -q 'libasan\|libtsan'
+    grep -q 'libasan\|libtsan' <<<"$(ldd "$QUORVEL_PAGE" 2>/dev/null)"
 }
 
 # Pages far larger than the address space the program may have are streamed, in both modes and

@@ -5,6 +5,9 @@
 # nothing hidden stays behind.
 source "$(dirname "$0")/assert.sh"
 
+# A case runs a hundred traced or killed runs: minutes, sanitized on a loaded machine.
+case_seconds=250
+
 # The leak checker stops the world with ptrace, which a traced program cannot.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 

@@ -28,7 +28,7 @@ need_strace() {
 trace_write() {
     (cd "$fixtures" && bounded strace -f -y -qq -e trace="$calls" "${extra[@]}" -o "$fixtures/trace" \
         "$@" "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>/dev/null
-    awk -v folder="$work" -v scratch="${scratch:-//}" '
+    awk -v folder="$work" -v scratch="${scratch:-//}" -v in_place="${in_place:-0}" '
         / resumed>/ { next }
         {
             name = $2; sub(/\(.*/, "", name)
@@ -38,6 +38,8 @@ trace_write() {
             # The copy of an old content is let go once the new one is in place: its close is
             # past the write.
             if (name == "close" && index($0, scratch "/")) touches = 0
+            # So is the close of a file written in place once the page is on disk there.
+            if (name == "close" && in_place && index($0, folder "/page.html")) touches = 0
             if (touches) print name, number, after + 0
             if (touches && name ~ /^rename/ && $NF == "0") after = 1
         }' "$fixtures/trace"
@@ -54,7 +56,7 @@ inject_each() {
     ((${#steps[@]} >= 8)) || fail "only ${#steps[@]} calls of the write path were seen: ${steps[*]}"
     local call
     for call in "${required[@]}"; do
-        printf '%s\n' "${steps[@]}" | grep -Eq "$call" || fail "the write path lacks \"$call\": ${steps[*]}"
+        grep -Eq "$call" <<<"$(printf '%s\n' "${steps[@]}")" || fail "the write path lacks \"$call\": ${steps[*]}"
     done
     cp page.html "$fixtures/new.html"
     for step in "${steps[@]}"; do
@@ -120,11 +122,14 @@ ReplacingAFileWithNamedTemporary() {
     inject_each "$fixtures/old.html"
 }
 
-# A writable file in a folder that is not: written in place, with the old content kept in memory
-# or, when large, in a file under $TMPDIR.
+# A writable file in a folder that is not: written in place. The page is made complete in a file
+# under $TMPDIR first, then the old content is kept in memory or, when large, in another file
+# there, and the page is copied over the file in one pass, cut to its length and flushed; every
+# fault until then puts the old content back.
 WritingInPlace() {
     need_strace
-    required=('^ftruncate' '^fsync [0-9]+ 0$')
+    in_place=1
+    required=('^ftruncate' '^fsync [0-9]+ 0$' '^pwrite64' '^pread64')
     scratch=$fixtures/tmp
     mkdir "$scratch"
     give_away "$work" "$fixtures" "$scratch"

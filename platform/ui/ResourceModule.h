@@ -4,11 +4,12 @@
 #include "DialogTemplate.h"
 #include "VersionInfo.h"
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 /// A language id of a resource, e.g. 1033 for English (United States).
-using LANGID = unsigned;
+using LANGID = std::uint16_t;
 
 /// A dialog template under its number.
 struct DialogResource {

@@ -1,0 +1,4 @@
+// The desktop's standard sizes: the platform's `GetSystemMetrics` with `SM_CXICON`, `SM_CYICON`.
+#pragma once
+
+#include "WindowsTypes.h"
