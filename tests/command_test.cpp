@@ -347,7 +347,8 @@ TEST_F(Command, WriteFailureIsToldAndNotOpened)
         EXPECT_TRUE(reason == c.reason) << reason.message();
         const std::vector<std::string> expected
             = {"RunSaveAs", "IsScrollTextChecked", std::string("WritePage ") + c.name,
-                "ShowMessage Could not write \"" + (std::filesystem::canonical(chosen.Path()) / c.name).string()
+                "ShowMessage Could not write \""
+                    + (std::filesystem::canonical(chosen.Path()) / c.name).make_preferred().string()
                     + "\": " + reason.message()};
         EXPECT_EQ(host.calls, expected);
     }
