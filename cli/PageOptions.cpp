@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "InputDecoder.h"
 #include "LinkScheme.h"
+#include "Utf8Path.h"
 
 #include <CLI/CLI.hpp>
 
@@ -106,14 +107,16 @@ constexpr const char* kDescription
       "application's own \"Create Html\" keeps the classic page.\n";
 
 constexpr const char* kFooter = "\n"
-                                "Colours: --background and --text-color colour the page's body. The caption\n"
-                                "and the cells keep the templates' colours: black caption text, cells on\n"
-                                "#ffffcc and #EEEEEE, so a dark background leaves the caption hard to read.\n"
+                                "Colours: --background and --text-color colour the page's body; the cells'\n"
+                                "text takes --text-color too. The caption keeps the templates' black text and\n"
+                                "the cells their light backgrounds (#ffffcc, #EEEEEE): a dark background hides\n"
+                                "the caption, and a light text colour is hard to read in the cells.\n"
                                 "\n"
                                 "Exit status: 0 when the page was written; 1 when it could not be written, or\n"
                                 "--open could not open it (no opener installed, or the opener failed); 2 for a\n"
-                                "usage error, bad input or an invalid SOURCE_DATE_EPOCH. Nothing is written on\n"
-                                "status 2, and a page of any size is written in a few megabytes of memory.\n"
+                                "usage error, bad input, an invalid SOURCE_DATE_EPOCH or memory that ran out.\n"
+                                "Nothing is written on status 2, and a page of any size is written in a few\n"
+                                "megabytes of memory.\n"
                                 "Status 1 also when the page was put in place but its folder could not be\n"
                                 "flushed, and the message says so: \"... was written, but the folder could not\n"
                                 "be flushed: ...; after a power loss the old page may come back\".\n"
@@ -232,9 +235,9 @@ std::string SuggestedOutput(const std::string& input)
 {
     if (input == "-")
         return "page.html";
-    std::filesystem::path page = std::filesystem::path(input).filename();
+    std::filesystem::path page = PathFromUtf8(input).filename();
     page.replace_extension(".html");
-    return page.string();
+    return Utf8FromPath(page);
 }
 
 // What makes the options unusable together, or nothing.
