@@ -17,7 +17,7 @@ inspector=$(realpath "$2")
 logger=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
 
-for tool in wine wineserver openbox xdotool; do
+for tool in wine wineserver openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh windows)"; exit 77; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no display; run under xvfb-run"; exit 77; }
@@ -102,6 +102,10 @@ echo "$main"
 grep -q '^control|Edit|1000|5|' <<<"$main" || fail "the column field does not hold 5"
 grep -q '^control|Edit|1001|20|' <<<"$main" || fail "the row field does not hold 20"
 grep -q '^control|Button|1003|Insert Scrolltext|' <<<"$main" || fail "no check box \"Insert Scrolltext\""
+# The window's big and small icons, as Wine hands them to the window manager: the group's 32 and
+# its 16 pixel image. (Wine does not answer WM_GETICON from another process.)
+icons=$(xprop -id "$(xdotool search --name '^Quorvel Demo$' | head -1)" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' || true)
+grep -qx 'Icon (32 x 32)' <<<"$icons" && grep -qx 'Icon (16 x 16)' <<<"$icons" || fail "the window has not its 32 and 16 pixel icons: $icons"
 
 echo "== Alt+Space opens the window menu; its last item, About, opens the About box"
 wait_for_focus "Quorvel Demo" 15
