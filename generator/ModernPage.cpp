@@ -61,6 +61,11 @@ ModernPage::ModernPage(const Texts& texts, const COleDateTime& moment)
     }
     head.append(tpl::kMainStart);
     const bool captioned = !modern_text::IsBlank(texts.caption);
+    if (!captioned) {
+        head.append(tpl::kHeadingStart);
+        Append(head, modern_text::IsBlank(texts.title) ? tpl::kUntitled : texts.title);
+        head.append(tpl::kHeadingEnd);
+    }
     head.append(captioned ? tpl::kFrameNamed : tpl::kFrameUnnamed).append(tpl::kTableStart);
     if (captioned) {
         head.append(tpl::kCaptionStart);

@@ -39,12 +39,12 @@ inline constexpr std::string_view kStyleStart = "<style>";
 inline constexpr std::string_view kStyleEnd = "</style>\n</head>\n<body>\n";
 
 inline constexpr std::string_view kBannerStart
-    = "<div class=\"quorvel-banner\">\n"
+    = "<header class=\"quorvel-banner\">\n"
       "<div class=\"quorvel-banner-track\"><p class=\"quorvel-banner-text\" dir=\"auto\">";
 inline constexpr std::string_view kBannerEnd
     = "</p></div>\n"
       "<button type=\"button\" class=\"quorvel-banner-pause\" aria-pressed=\"false\" hidden>Pause scrolling</button>\n"
-      "</div>\n";
+      "</header>\n";
 
 inline constexpr std::string_view kMainStart
     = "<main>\n"
@@ -58,8 +58,11 @@ inline constexpr std::string_view kFrameNamed
 inline constexpr std::string_view kFrameUnnamed
     = "<div class=\"quorvel-frame\" tabindex=\"0\" role=\"region\" aria-label=\"Table\">\n";
 inline constexpr std::string_view kTableStart = "<table id=\"quorvel-table\">\n";
-inline constexpr std::string_view kCaptionStart = "<caption id=\"quorvel-caption\">";
-inline constexpr std::string_view kCaptionEnd = "</caption>\n";
+// The caption is the page's heading; a page without one has its title as the heading.
+inline constexpr std::string_view kCaptionStart = "<caption id=\"quorvel-caption\"><h1>";
+inline constexpr std::string_view kCaptionEnd = "</h1></caption>\n";
+inline constexpr std::string_view kHeadingStart = "<h1 class=\"quorvel-heading\">";
+inline constexpr std::string_view kHeadingEnd = "</h1>\n";
 inline constexpr std::string_view kHeadStart = "<thead>\n<tr>";
 inline constexpr std::string_view kHeadCellStart = "<th scope=\"col\" dir=\"auto\">";
 inline constexpr std::string_view kHeadCellEnd = "</th>";

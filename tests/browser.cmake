@@ -12,4 +12,12 @@ if(QUORVEL_BROWSER_TESTS)
     ENVIRONMENT "QUORVEL_PAGE=$<TARGET_FILE:quorvel-page>"
     TIMEOUT 180
     LABELS browser)
+  # Modern pages: the Nu HTML checker (needs java), axe-core, sorting, searching, a million rows.
+  add_test(NAME ModernBrowserPages
+    COMMAND ${QUORVEL_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/browser/modern_page_in_browser.mjs
+            ${CMAKE_CURRENT_BINARY_DIR}/browser-modern)
+  set_tests_properties(ModernBrowserPages PROPERTIES
+    ENVIRONMENT "QUORVEL_PAGE=$<TARGET_FILE:quorvel-page>"
+    TIMEOUT 300
+    LABELS browser)
 endif()

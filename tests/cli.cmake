@@ -29,3 +29,4 @@ add_test(NAME BashCompletionOffersOptionsFilesAndValues
           $<TARGET_FILE:quorvel-page>)
 set_tests_properties(ManualPagesRenderWithoutWarnings ManualPageDocumentsEveryOption
   BashCompletionOffersOptionsFilesAndValues PROPERTIES TIMEOUT 60)
+quorvel_add_test(page_set_files_test page_set_files_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)

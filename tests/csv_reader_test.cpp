@@ -351,3 +351,44 @@ TEST(LeadingLines, SkipsTheLinesAskedAndASeparatorLine)
         }
     }
 }
+
+// A field longer than the limit stops the reading at its line, whether it is a view into one
+// chunk, gathered across chunks, quoted or over several lines; one as long as the limit is read.
+TEST(CsvReader, FieldLongerThanItsLimitStopsTheReading)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::size_t limit;
+        std::uint64_t oversizedLine;  // 0: read to the end
+        std::size_t records;          // handed on before the stop
+    } cases[] = {
+        {"as long as the limit", "ab,cd\nef,gh\n", 2, 0, 2},
+        {"unquoted, one longer", "ab,cd\nef,ghi\n", 2, 2, 1},
+        {"the last field, without a line break", "ab\nabc", 2, 2, 1},
+        {"quoted, with quotes written twice", "a\n\"x\"\"y\"\n\"xy\"\"z\"\n", 3, 3, 2},
+        {"quoted, over lines", "a\n\"1\n2\n3\"\n", 4, 2, 1},
+        {"quoted, over lines, as long as the limit", "a\n\"1\r\n2\"\n", 3, 0, 2},
+        {"endless", std::string(100000, 'z'), 1000, 1, 0},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            std::size_t records = 0;
+            CsvReader reader([&](CsvReader::Record, std::uint64_t) {
+                ++records;
+                return true;
+            });
+            reader.SetMaxFieldSize(c.limit);
+            const std::size_t step = piece == 0 ? c.input.size() : piece;
+            bool goOn = true;
+            for (std::size_t at = 0; at < c.input.size() && goOn; at += step)
+                goOn = reader.Feed(c.input.substr(at, step));
+            if (goOn)
+                goOn = reader.Finish();
+            EXPECT_EQ(goOn, c.oversizedLine == 0);
+            EXPECT_EQ(reader.GetOversizedFieldLine(), c.oversizedLine);
+            EXPECT_EQ(records, c.records);
+        }
+    }
+}

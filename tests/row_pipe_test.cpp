@@ -118,3 +118,54 @@ TEST(RowPipe, TargetThatStopsStopsTheReadingSide)
         EXPECT_LT(given, rows.size());  // told to stop, at the latest a batch or two later
     }
 }
+
+// A row larger than a batch reaches the target as the reading side's own texts, not as a copy,
+// in its place among the others; a large header row too.
+TEST(RowPipe, LargeRowsCrossWithoutACopyInTheirPlace)
+{
+    class Addresses final : public TableRows {
+    public:
+        void SetMailLinks(bool) override { }
+        int AddHeadlineRow(int count, std::span<const std::string_view> titles) override
+        {
+            seen.push_back(titles.empty() ? nullptr : titles.front().data());
+            return count;
+        }
+        int AddCellRow(std::span<const std::string_view> cells) override
+        {
+            seen.push_back(cells.front().data());
+            sizes.push_back(cells.front().size());
+            return static_cast<int>(cells.size());
+        }
+        std::vector<const char*> seen;
+        std::vector<std::size_t> sizes;
+    };
+    const std::string large(2 * 1024 * 1024, 'x');
+    const std::string title(1024 * 1024, 't');
+    const std::string small = "s";
+    const std::vector<const std::string*> rows = {&small, &large, &small, &small, &large, &large, &small};
+    Addresses target;
+    RowPipe pipe(target);
+    {
+        const std::jthread reading([&] {
+            const std::string_view header[] = {title};
+            EXPECT_EQ(pipe.AddHeadlineRow(1, header), 1);
+            for (const std::string* row : rows) {
+                const std::string_view cells[] = {*row};
+                EXPECT_EQ(pipe.AddCellRow(cells), 1);
+            }
+            pipe.Close();
+        });
+        pipe.Drain();
+    }
+    ASSERT_EQ(target.seen.size(), rows.size() + 1);
+    EXPECT_EQ(target.seen[0], title.data());
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(target.sizes[n], rows[n]->size());
+        if (rows[n] == &large)
+            EXPECT_EQ(target.seen[n + 1], large.data());
+        else
+            EXPECT_NE(target.seen[n + 1], small.data());  // a small row is copied into a batch
+    }
+}

@@ -36,7 +36,8 @@
     node.remove();
     let starts = new Uint32Array(1024);
     let lines = 0;
-    for (let at = 0; at < text.length; ) {
+    let at = 0;
+    while (at < text.length) {
       if (lines + 1 >= starts.length) {
         const grown = new Uint32Array(starts.length * 2);
         grown.set(starts);
@@ -46,7 +47,8 @@
       const end = text.indexOf('\n', at);
       at = end < 0 ? text.length + 1 : end + 1;
     }
-    starts[lines] = text.length + 1;
+    // Past the last line's end, where a next line would start.
+    starts[lines] = at;
     blocks.push({ text, starts: starts.subarray(0, lines + 1), first: total, lines, folded: undefined });
     total += lines;
   }

@@ -151,8 +151,9 @@ run_cases() {
     # Each case is a job of its own process group, so that its bound ends it with everything it
     # started: a watchdog kills the group after $case_seconds.
     set -m
-    local job watchdog result
+    local job watchdog result started
     for name in "${cases[@]}"; do
+        started=$SECONDS
         (
             failures=0
             trace=
@@ -178,9 +179,9 @@ run_cases() {
             result=1
         fi
         case $result in
-        0) printf 'ok      %s\n' "$name" ;;
+        0) printf 'ok      %s (%d s)\n' "$name" $((SECONDS - started)) ;;
         77) printf 'skipped %s\n' "$name" ;;
-        *) printf 'FAILED  %s\n' "$name"; failed=$((failed + 1)) ;;
+        *) printf 'FAILED  %s (%d s)\n' "$name" $((SECONDS - started)); failed=$((failed + 1)) ;;
         esac
     done
     printf '%d of %d cases failed\n' "$failed" "${#cases[@]}"

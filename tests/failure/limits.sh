@@ -64,7 +64,7 @@ InPlaceWriteOverTheLimitPutsTheOldContentBack() {
 
 # An address-space bound is no guide under the address sanitizer, which reserves terabytes.
 sanitized() {
-    ldd "$QUORVEL_PAGE" 2>/dev/null | grep -q 'libasan\|libtsan'
+    grep -q 'libasan\|libtsan' <<<"$(ldd "$QUORVEL_PAGE" 2>/dev/null)"
 }
 
 # Pages far larger than the address space the program may have are streamed, in both modes and
@@ -95,6 +95,61 @@ PageBeyondMemoryIsStreamed() {
         done
         rm -r reference ./page*.html
     done
+}
+
+# An input without a line break or a delimiter ends at --max-field-size as an input error, in
+# bounded memory, instead of growing until the kernel kills the program.
+EndlessFieldIsAnInputError() {
+    local input
+    for input in /dev/zero pipe; do
+        trace=$input
+        echo "old page" >page.html
+        status=0
+        # A gigabyte of address space, where the sanitizers leave room for a bound.
+        local bound=unlimited
+        sanitized || bound=1048576
+        if [[ $input == pipe ]]; then
+            (yes x | tr -d '\n' | (ulimit -v "$bound" && exec timeout --signal=KILL 60 "$QUORVEL_PAGE" --csv - \
+                --max-field-size 16M --output "$work/page.html")) 2>"$fixtures/stderr" || status=$?
+        else
+            (ulimit -v "$bound" && exec timeout --signal=KILL 60 "$QUORVEL_PAGE" --csv /dev/zero \
+                --output "$work/page.html") 2>"$fixtures/stderr" || status=$?
+        fi
+        stderr=$(<"$fixtures/stderr")
+        expect_status 2
+        expect_stderr_has "line 1: a field is longer than --max-field-size allows"
+        expect_file page.html "old page"
+        expect_folder "$work" page.html
+    done
+}
+
+# Where no thread can be started (a limit of one process for the user), CSV mode reads on its
+# main thread and writes the same page.
+CsvWithoutThreadsReadsOnTheMainThread() {
+    ((EUID == 0)) || skip "needs root, to run as nobody with a limit of one process"
+    printf 'Name,Mail\nAnn,<ann@b.example>\nBob,x\n' >"$fixtures/in.csv"
+    "$QUORVEL_PAGE" --csv "$fixtures/in.csv" --output "$fixtures/expected.html" || fail "no reference page"
+    chmod 755 "$fixtures" && chmod 644 "$fixtures/in.csv"
+    give_away "$work"
+    run_page --unprivileged --limit -u 1 --csv "$fixtures/in.csv" --output "$work/page.html"
+    expect_status 0
+    expect_stderr_empty
+    expect_same page.html "$fixtures/expected.html"
+}
+
+# Demo mode refuses, before writing, a page that its file system has no room for.
+DemoPageLargerThanTheFreeSpaceIsRefused() {
+    local free
+    free=$(df -P -B1 "$work" | awk 'NR == 2 { print $4 }')
+    # 2,000,000,000 rows make a page of about 790 GB.
+    ((free < 700000000000)) || skip "the file system has room for the page"
+    echo "old page" >page.html
+    run_page --rows 2000000000 --output "$work/page.html"
+    expect_status 1
+    expect_stderr_has "the page takes at least"
+    expect_stderr_has ") free"
+    expect_file page.html "old page"
+    expect_folder "$work" page.html
 }
 
 run_cases "$@"

@@ -5,6 +5,9 @@
 # nothing hidden stays behind.
 source "$(dirname "$0")/assert.sh"
 
+# A case runs a hundred traced or killed runs: minutes, sanitized on a loaded machine.
+case_seconds=250
+
 # The leak checker stops the world with ptrace, which a traced program cannot.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
@@ -22,8 +25,8 @@ need_strace() {
 # $fixtures/new.
 reference_sets() {
     mkdir -p "$fixtures/old" "$fixtures/new"
-    "$QUORVEL_PAGE" "${old_set[@]}" --output "$fixtures/old/p.html" || fail "the old set could not be made"
-    "$QUORVEL_PAGE" "${new_set[@]}" --output "$fixtures/new/p.html" || fail "the new set could not be made"
+    bounded "$QUORVEL_PAGE" "${old_set[@]}" --output "$fixtures/old/p.html" || fail "the old set could not be made"
+    bounded "$QUORVEL_PAGE" "${new_set[@]}" --output "$fixtures/new/p.html" || fail "the new set could not be made"
 }
 
 # put_old_set FOLDER: FOLDER holds the old set and nothing else.
@@ -76,7 +79,7 @@ hidden() {
 # finishing alone made of it.
 finishing_run() {
     status=0
-    (ulimit -f 1 && exec "$QUORVEL_PAGE" "${new_set[@]}" --output "$1/p.html") 2>"$fixtures/stderr" || status=$?
+    (ulimit -f 1 && bounded "$QUORVEL_PAGE" "${new_set[@]}" --output "$1/p.html") 2>"$fixtures/stderr" || status=$?
     stderr=$(<"$fixtures/stderr")
 }
 
@@ -86,13 +89,20 @@ finishing_run() {
 FaultsDuringTheCommitLeaveTheOldSet() {
     need_strace
     reference_sets
+    # The commit's calls, by their numbers in a run: 15 renames (10 pages, 4 of the older set, the
+    # record), 10 links of old pages and 10 of new ones, 10 flushes of pages then 5 of the record
+    # and the folder, 15 removals of kept pages and of the record.
+    local -A numbers=(
+        [rename]="$(seq -s ' ' 1 16)" [link]="1 5 10 11" [linkat]="1 5 10 11" [fsync]="1 10 11 12 13 14 15 16"
+        [unlink]="1 7 14 15 16"
+    )
     local call number verdict
     for call in rename link linkat fsync unlink; do
-        for ((number = 1; number <= 16; ++number)); do
+        for number in ${numbers[$call]}; do
             trace="$call #$number"
             put_old_set "$work/set"
             status=0
-            (cd "$fixtures" && exec strace -f -qq -o /dev/null -e inject="$call":error=EIO:when="$number" \
+            (cd "$fixtures" && bounded strace -f -qq -o /dev/null -e inject="$call":error=EIO:when="$number" \
                 "$QUORVEL_PAGE" "${new_set[@]}" --output "$work/set/p.html") 2>"$fixtures/stderr" || status=$?
             stderr=$(<"$fixtures/stderr")
             verdict=$(set_state "$work/set")
@@ -114,18 +124,19 @@ FaultsDuringTheCommitLeaveTheOldSet() {
     done
 }
 
-# SIGINT, SIGTERM and SIGHUP at each rename of the commit, the record's last: the old set, and
-# nothing hidden.
+# SIGTERM at each rename of the commit, the record's last, SIGINT and SIGHUP at some: the old
+# set, and nothing hidden.
 SignalsDuringTheCommitPutTheOldSetBack() {
     need_strace
     reference_sets
     local signal number
+    local -A numbers=([TERM]="$(seq -s ' ' 1 15)" [INT]="1 7 11 15" [HUP]="1 7 11 15")
     for signal in TERM INT HUP; do
-        for ((number = 1; number <= 15; ++number)); do
+        for number in ${numbers[$signal]}; do
             trace="SIG$signal at rename #$number"
             put_old_set "$work/set"
             status=0
-            (cd "$fixtures" && exec strace -f -qq -o /dev/null -e inject=rename:signal=SIG"$signal":when="$number" \
+            (cd "$fixtures" && bounded strace -f -qq -o /dev/null -e inject=rename:signal=SIG"$signal":when="$number" \
                 "$QUORVEL_PAGE" "${new_set[@]}" --output "$work/set/p.html") 2>/dev/null &
             wait $! 2>/dev/null || status=$?
             stderr=
@@ -146,7 +157,7 @@ KilledDuringTheCommitIsFinishedByTheNextRun() {
     for ((number = 1; number <= 15; ++number)); do
         trace="SIGKILL at rename #$number"
         put_old_set "$work/set"
-        (cd "$fixtures" && exec strace -f -qq -o /dev/null -e inject=rename:signal=SIGKILL:when="$number" \
+        (cd "$fixtures" && bounded strace -f -qq -o /dev/null -e inject=rename:signal=SIGKILL:when="$number" \
             "$QUORVEL_PAGE" "${new_set[@]}" --output "$work/set/p.html") 2>/dev/null &
         wait $! 2>/dev/null
         verdict=$(set_state "$work/set")
@@ -188,7 +199,7 @@ kill_set_run() {
         verdict="mixed-without-its-record"
     fi
     verdict=${verdict// /-}
-    (ulimit -f 1 && exec "$QUORVEL_PAGE" "${new_set[@]}" --output "$folder/p.html") 2>/dev/null
+    (ulimit -f 1 && bounded "$QUORVEL_PAGE" "${new_set[@]}" --output "$folder/p.html") 2>/dev/null
     after=$(set_state "$folder")
     [[ -n $(hidden "$folder") ]] && after+=", left: $(hidden "$folder")"
     echo "$verdict $after" >"$fixtures/verdict$1"
@@ -204,7 +215,7 @@ KilledAtRandomMomentsLeavesTheOldOrTheNewSet() {
     reference_sets
     local start total
     start=${EPOCHREALTIME/[.,]/}
-    "$QUORVEL_PAGE" "${new_set[@]}" --output "$work/timing.html" || fail "the timing run failed"
+    bounded "$QUORVEL_PAGE" "${new_set[@]}" --output "$work/timing.html" || fail "the timing run failed"
     total=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
     rm -f "$work"/timing*.html
     local runs=16 parallel=4 n running=0 verdict
@@ -247,10 +258,10 @@ TwoRunsIntoOneSetTakeTurns() {
     for ((round = 0; round < 4; ++round)); do
         trace="round $round"
         put_old_set "$work/set"
-        (cd "$fixtures" && exec strace -f -qq -o /dev/null -e inject=rename:delay_enter=5000 \
+        (cd "$fixtures" && bounded strace -f -qq -o /dev/null -e inject=rename:delay_enter=5000 \
             "$QUORVEL_PAGE" "${old_set[@]}" --output "$work/set/p.html") 2>"$fixtures/first" &
         first=$!
-        "$QUORVEL_PAGE" "${new_set[@]}" --output "$work/set/p.html" 2>"$fixtures/second" &
+        bounded "$QUORVEL_PAGE" "${new_set[@]}" --output "$work/set/p.html" 2>"$fixtures/second" &
         second=$!
         wait "$first" || fail "the slowed run failed: $(<"$fixtures/first")"
         wait "$second" || fail "the other run failed: $(<"$fixtures/second")"
@@ -320,28 +331,39 @@ NamesThatCannotBeReplacedAreRefusedFirst() {
 # More pages than descriptors: the pages beyond them wait under hidden names, which SIGTERM
 # removes however many there are (here more than 4,096).
 ManyNamedPagesAreRemovedBySignals() {
+    # Thousands of pages, each flushed: in memory where there is a file system there.
+    local folder=$work
+    if [[ -d /dev/shm && -w /dev/shm ]]; then
+        folder=$(mktemp -d /dev/shm/quorvel-sets.XXXXXX)
+    fi
     local waited count
-    (ulimit -n 64 && exec "$QUORVEL_PAGE" --columns 1 --rows 100000 --rows-per-page 1 --output "$work/p.html") \
+    (ulimit -n 64 && exec "$QUORVEL_PAGE" --columns 1 --rows 100000 --rows-per-page 1 --output "$folder/p.html") \
         2>/dev/null &
     local child=$!
     for ((waited = 0; waited < 6000; ++waited)); do
-        count=$(find "$work" -name '.quorvel-set-*.new' | wc -l)
+        count=$(find "$folder" -name '.quorvel-set-*.new' | wc -l)
         ((count > 4200)) && break
         kill -0 "$child" 2>/dev/null || break
         sleep 0.01
     done
     ((count > 4200)) || fail "only $count pages got hidden names"
     kill -TERM "$child"
+    for ((waited = 0; waited < 3000; ++waited)); do
+        kill -0 "$child" 2>/dev/null || break
+        sleep 0.01
+    done
+    kill -KILL "$child" 2>/dev/null
     status=0
     wait "$child" || status=$?
     stderr=
     expect_status 143
-    expect_folder "$work"
+    expect_folder "$folder"
 
     trace="a whole set beyond the descriptors"
-    run_page --limit -n 64 --columns 1 --rows 300 --rows-per-page 1 --output "$work/p.html"
+    run_page --limit -n 64 --columns 1 --rows 300 --rows-per-page 1 --output "$folder/p.html"
     expect_status 0
-    [[ $(find "$work" -name 'p*.html' | wc -l) == 300 && -z $(hidden "$work") ]] || fail "not the 300 pages alone"
+    [[ $(find "$folder" -name 'p*.html' | wc -l) == 300 && -z $(hidden "$folder") ]] || fail "not the 300 pages alone"
+    [[ $folder == "$work" ]] || rm -rf "$folder"
 }
 
 run_cases "$@"

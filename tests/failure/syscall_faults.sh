@@ -56,7 +56,7 @@ inject_each() {
     ((${#steps[@]} >= 8)) || fail "only ${#steps[@]} calls of the write path were seen: ${steps[*]}"
     local call
     for call in "${required[@]}"; do
-        printf '%s\n' "${steps[@]}" | grep -Eq "$call" || fail "the write path lacks \"$call\": ${steps[*]}"
+        grep -Eq "$call" <<<"$(printf '%s\n' "${steps[@]}")" || fail "the write path lacks \"$call\": ${steps[*]}"
     done
     cp page.html "$fixtures/new.html"
     for step in "${steps[@]}"; do

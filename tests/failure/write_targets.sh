@@ -206,7 +206,9 @@ ReaderThatStopsEarlyEndsThePageBySigpipe() {
     stderr=$(<"$fixtures/stderr")
     expect_status 141
     expect_stderr_empty
-    bounded "$QUORVEL_PAGE" --help | tr '\n' ' ' | grep -q "stops early ends the program by SIGPIPE" \
+    local help
+    help=$(bounded "$QUORVEL_PAGE" --help)
+    grep -q "stops early ends the program by SIGPIPE" <<<"${help//$'\n'/ }" \
         || fail "--help does not say what a reader that stops early does"
     expect_folder "$work"
 }

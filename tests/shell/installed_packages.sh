@@ -25,7 +25,7 @@ check() {
 
 "${apt_get[@]}" install -y -qq "$debs"/*.deb >/dev/null
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" | grep -q 'install ok installed'
+    [[ $(dpkg-query -W -f='${Status}' "$package") == *"install ok installed"* ]]
 done
 # What they put on the machine, to find it gone after the purge.
 mapfile -t installed < <(dpkg -L "${packages[@]}" | grep '^/usr/' | while read -r path; do
@@ -74,7 +74,7 @@ cat >demo.sh <<'EOF'
 /usr/bin/quorvel-demo &
 demo=$!
 for _ in $(seq 100); do
-    if xwininfo -root -tree | grep -qF '"Quorvel Demo"'; then
+    if [[ $(xwininfo -root -tree) == *'"Quorvel Demo"'* ]]; then
         kill "$demo"
         wait "$demo" 2>/dev/null
         exit 0
