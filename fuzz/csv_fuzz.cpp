@@ -171,7 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto [text, fault] = Decode(csv, {});
     FUZZ_CHECK(Decode(csv, sizes) == std::make_pair(text, fault));
-    if (!csv.starts_with("\xFF\xFE") && !csv.starts_with("\xFE\xFF")) {  // else UTF-16, converted
+    InputDecoder probe("");
+    static_cast<void>(probe.Decode(csv, true));
+    if (probe.GetEncoding() == "UTF-8") {  // else UTF-16, by its mark or its zeros, converted
         const std::string_view start = csv.substr(csv.starts_with("\xEF\xBB\xBF") ? 3 : 0);
         FUZZ_CHECK(start.starts_with(text));
         FUZZ_CHECK(fault == (text.size() != start.size()));  // the decoded text is the input up to a fault
