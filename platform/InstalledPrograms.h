@@ -10,6 +10,5 @@
 [[nodiscard]] bool IsProgramInstalled(std::string_view name);
 
 /// The command that installs the Debian package `package` for the user who runs this program:
-/// "apt-get install PACKAGE" for root, "sudo apt-get install PACKAGE" for anyone else. Empty on
-/// Windows, which has no such command.
+/// "apt-get install PACKAGE" for root, "sudo apt-get install PACKAGE" for anyone else.
 [[nodiscard]] std::string PackageInstallCommand(std::string_view package);
