@@ -17,6 +17,8 @@
 #include "RowPipe.h"
 #include "SafeFileWriter.h"
 #include "TableRows.h"
+#include "ToolFiles.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -64,7 +66,7 @@ std::string ErrorText(int error)
 class Input {
 public:
     explicit Input(const std::string& name)
-        : m_fd(name == "-" ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC))
+        : m_fd(name == "-" ? 0 : OpenForReading(name))
         , m_owned(name != "-")
     {
         if (m_fd < 0) {
@@ -126,18 +128,14 @@ public:
     }
 
     /// Reads up to `size` bytes; 0 at the end, -1 on an error (see GetError).
-    ssize_t Read(char* buffer, std::size_t size)
+    long long Read(char* buffer, std::size_t size)
     {
-        for (;;) {
-            const ssize_t got = read(m_fd, buffer, size);
-            if (got >= 0 || errno != EINTR) {
-                if (got < 0)
-                    m_error = errno;
-                else if (m_copy >= 0 && !m_copyError)
-                    m_copyError = WriteAll(m_copy, {buffer, static_cast<std::size_t>(got)});
-                return got;
-            }
-        }
+        const long long got = ReadSome(m_fd, buffer, size);
+        if (got < 0)
+            m_error = errno;
+        else if (m_copy >= 0 && !m_copyError)
+            m_copyError = WriteAll(m_copy, {buffer, static_cast<std::size_t>(got)});
+        return got;
     }
 
 private:
@@ -290,7 +288,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     std::uint64_t bytesRead = 0;
     bool complete = true;
     for (;;) {
-        const ssize_t got = input.Read(buffer.get() + carried, kCarryRoom + kChunkSize - carried);
+        const long long got = input.Read(buffer.get() + carried, kCarryRoom + kChunkSize - carried);
         if (got < 0)
             return bad("Could not read " + Quoted(*options.csv) + ": " + ErrorText(input.GetError()));
         bytesRead += static_cast<std::uint64_t>(got);
@@ -369,21 +367,8 @@ public:
 
 std::string FolderOf(const std::string& path)
 {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string folder = Utf8FromPath(PathFromUtf8(path).parent_path());
     return folder.empty() ? std::string(".") : folder;
-}
-
-// A file without a name in `folder`, gone once it is closed; -1 with errno set when none can be made.
-int UnnamedFile(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-        return fd;
-    std::string name = folder + "/.quorvel-spool-XXXXXX";
-    const int named = mkostemp(name.data(), O_CLOEXEC);
-    if (named >= 0)
-        unlink(name.c_str());
-    return named;
 }
 
 // Reports a page that would be written over the input (standard output included); false then.
@@ -421,11 +406,9 @@ Count CountDataRows(Input& input, const PageOptions& options, const std::string&
         return Count{kExitWriteFailed, 0};
     };
     if (!input.IsRegularFile()) {
-        int spool = UnnamedFile(FolderOf(*options.output));
-        if (spool < 0) {
-            const char* temporary = std::getenv("TMPDIR");
-            spool = UnnamedFile(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp");
-        }
+        int spool = OpenScratchFile(FolderOf(*options.output));
+        if (spool < 0)
+            spool = OpenScratchFile(ScratchFolder());
         if (spool < 0)
             return keepFailed(ErrorText(errno));
         input.KeepCopyIn(spool);
@@ -455,7 +438,7 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
     const std::string& outputPath = *options.output;
     // The page is named after the file; messages name the input as it was given.
     const std::string inputName
-        = inputPath == "-" ? std::string("stdin") : std::filesystem::path(inputPath).filename().string();
+        = inputPath == "-" ? std::string("stdin") : Utf8FromPath(PathFromUtf8(inputPath).filename());
     const std::string messageName = inputPath == "-" ? std::string("stdin") : inputPath;
 
     Input input(inputPath);

@@ -7,6 +7,7 @@
 #include "PageOutput.h"
 #include "PageSet.h"
 #include "ProgressLine.h"
+#include "Utf8Path.h"
 
 #include <filesystem>
 #include <string>
@@ -73,7 +74,8 @@ int RunDemoMode(const PageOptions& options, const Quorvel::Clock& clock)
     // Run bare, the program would otherwise leave a file behind without a word.
     if (status == kExitSuccess && options.noArguments) {
         std::error_code ignored;
-        Report("Wrote the demo page to \"" + std::filesystem::absolute(pages.GetOutput(), ignored).string()
+        Report("Wrote the demo page to \""
+            + Utf8FromPath(std::filesystem::absolute(PathFromUtf8(pages.GetOutput()), ignored))
             + "\"; quorvel-page --help tells how to make a page from a CSV file");
     }
     return status;

@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "InputDecoder.h"
 #include "LinkScheme.h"
+#include "Utf8Path.h"
 
 #include <CLI/CLI.hpp>
 
@@ -234,9 +235,9 @@ std::string SuggestedOutput(const std::string& input)
 {
     if (input == "-")
         return "page.html";
-    std::filesystem::path page = std::filesystem::path(input).filename();
+    std::filesystem::path page = PathFromUtf8(input).filename();
     page.replace_extension(".html");
-    return page.string();
+    return Utf8FromPath(page);
 }
 
 // What makes the options unusable together, or nothing.

@@ -3,6 +3,7 @@
 #include "Diagnostics.h"
 #include "ExitStatus.h"
 #include "ShellOpen.h"
+#include "Utf8Path.h"
 
 #include <filesystem>
 #include <string>
@@ -61,7 +62,8 @@ int CompletePages(PageSet& pages, bool open, ProgressLine& progress)
     if (open) {
         if (const std::error_code error = ShellOpen(output)) {
             std::error_code ignored;
-            Report("The page was written to " + Quoted(std::filesystem::absolute(output, ignored).string())
+            Report("The page was written to "
+                + Quoted(Utf8FromPath(std::filesystem::absolute(PathFromUtf8(output), ignored)))
                 + " but could not be opened: " + ShellOpenFailureText(error));
             return kExitWriteFailed;
         }

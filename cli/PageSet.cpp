@@ -5,11 +5,10 @@
 #include "PageSetFiles.h"
 #include "QuorvelWriter.h"
 #include "SafeFileWriter.h"
+#include "Utf8Path.h"
 
 #include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 
@@ -185,11 +184,12 @@ void PageSet::RemoveStalePages()
     // name (a folder, a device) is not a page of ours.
     for (std::uint64_t number = m_pageCount + 1;; ++number) {
         const std::string name = PageFileName(m_output, number);
-        struct stat info { };
-        if (lstat(name.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        std::error_code error;
+        const std::filesystem::file_type type = std::filesystem::symlink_status(PathFromUtf8(name), error).type();
+        if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink)
             return;
-        if (unlink(name.c_str()) != 0) {
-            m_staleError = std::error_code(errno, std::generic_category());
+        if (!std::filesystem::remove(PathFromUtf8(name), error)) {
+            m_staleError = error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
             m_staleName = name;
             return;
         }

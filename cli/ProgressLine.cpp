@@ -2,12 +2,10 @@
 
 #include "Diagnostics.h"
 #include "SafeFileWriter.h"
+#include "ToolFiles.h"
 
 #include <algorithm>
 #include <string>
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -16,16 +14,14 @@ constexpr auto kInterval = std::chrono::milliseconds(100);
 // A line as wide as the terminal would wrap on some terminals, and "\r" goes back one line only.
 std::size_t UsableWidth()
 {
-    winsize size{};
-    if (ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
-        return static_cast<std::size_t>(size.ws_col) - 1;
-    return 79;
+    const std::size_t columns = TerminalColumns(2);
+    return columns > 1 ? columns - 1 : 79;
 }
 
 }  // namespace
 
 ProgressLine::ProgressLine()
-    : m_terminal(isatty(2) == 1)
+    : m_terminal(::IsTerminal(2))
 { }
 
 ProgressLine::~ProgressLine()

@@ -1,21 +1,16 @@
 #include "SetJournal.h"
 
 #include "SafeFileWriter.h"
+#include "Utf8Path.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-constexpr std::string_view kJournalHead = "quorvel page set 1\n";
-constexpr std::string_view kJournalEnd = "end\n";
 
 std::uint64_t Fnv1a(std::string_view text)
 {
@@ -27,6 +22,7 @@ std::uint64_t Fnv1a(std::string_view text)
     return hash;
 }
 
+// Why the last call failed that leaves its reason in errno (a file stream's open does).
 std::error_code LastError()
 {
     return {errno, std::generic_category()};
@@ -34,37 +30,31 @@ std::error_code LastError()
 
 bool Exists(const std::string& path)
 {
-    struct stat info { };
-    return lstat(path.c_str(), &info) == 0;
+    std::error_code error;
+    return std::filesystem::symlink_status(PathFromUtf8(path), error).type() != std::filesystem::file_type::not_found
+        && !error;
 }
 
 // The whole of a small file; false when it cannot be read.
 bool ReadWhole(const std::string& path, std::string& text)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    if (!in)
         return false;
-    char buffer[65536];
-    ssize_t got = 0;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0)
-            text.append(buffer, static_cast<std::size_t>(got));
-    const bool read = got == 0;
-    close(fd);
-    return read;
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 // The hidden files of the set in its folder, by their common start.
 std::vector<std::string> HiddenFiles(const SetNames& names)
 {
     std::vector<std::string> found;
-    const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(names.Folder().c_str()), closedir);
-    if (!folder)
-        return found;
-    while (const dirent* entry = readdir(folder.get())) {
-        const std::string_view name = entry->d_name;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(PathFromUtf8(names.Folder()), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = Utf8FromPath(entry->path().filename());
         if (name.starts_with(names.Prefix()))
-            found.push_back(names.Folder() + "/" + std::string(name));
+            found.push_back(names.Folder() + "/" + name);
     }
     return found;
 }
@@ -77,18 +67,21 @@ public:
 
     void Remove(const std::string& path)
     {
-        if (unlink(path.c_str()) == 0)
+        std::error_code error;
+        if (std::filesystem::remove(PathFromUtf8(path), error))
             m_folders.insert(FolderOfPath(path));
-        else if (errno != ENOENT)
-            Failed(path);
+        else if (error)
+            Failed(path, error);
     }
     void Rename(const std::string& from, const std::string& to)
     {
-        if (rename(from.c_str(), to.c_str()) == 0) {
+        std::error_code error;
+        std::filesystem::rename(PathFromUtf8(from), PathFromUtf8(to), error);
+        if (!error) {
             m_folders.insert(FolderOfPath(to));
             Remove(from);  // still there as a second link to the same file
-        } else if (errno != ENOENT) {
-            Failed(to);
+        } else if (error != std::errc::no_such_file_or_directory) {
+            Failed(to, error);
         }
     }
     void Flush()
@@ -102,11 +95,11 @@ public:
     }
 
 private:
-    void Failed(const std::string& path)
+    void Failed(const std::string& path, std::error_code error)
     {
         if (m_result.error)
             return;
-        m_result.error = LastError();
+        m_result.error = error;
         m_result.failedName = path;
     }
 
@@ -152,15 +145,19 @@ std::string SetNames::Done() const
     return m_folder + "/" + m_prefix + ".done";
 }
 
+void AppendJournalLine(std::string& text, const SetChange& change)
+{
+    // The length first: a name may hold any byte but NUL, line breaks too.
+    text.append(1, static_cast<char>(change.kind)).append(" ").append(std::to_string(change.number));
+    text.append(" ").append(std::to_string(change.target.size())).append(" ");
+    text.append(change.target).append("\n");
+}
+
 std::string FormatJournal(const std::vector<SetChange>& changes)
 {
     std::string text(kJournalHead);
-    for (const SetChange& change : changes) {
-        // The length first: a name may hold any byte but NUL, line breaks too.
-        text.append(1, static_cast<char>(change.kind)).append(" ").append(std::to_string(change.number));
-        text.append(" ").append(std::to_string(change.target.size())).append(" ");
-        text.append(change.target).append("\n");
-    }
+    for (const SetChange& change : changes)
+        AppendJournalLine(text, change);
     text.append(kJournalEnd);
     return text;
 }

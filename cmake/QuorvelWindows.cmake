@@ -7,6 +7,9 @@ endif()
 # 64-bit file offsets in the C runtime's POSIX layer (lseek, fstat, off_t), and its
 # localtime_r and gmtime_r.
 add_compile_definitions(_FILE_OFFSET_BITS=64 _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# GCC 12 at -O3 warns of overlapping copies inside std::string's own operator+ (GCC bug 105329),
+# which -Werror would make fatal.
+add_compile_options(-Wno-restrict)
 
 # CLI11 is header-only. The include folder holds nothing but a link to its headers, so that no
 # other header of the build machine is seen by the cross compiler.

@@ -5,6 +5,7 @@
 #include "Quorvel.h"
 #include "ShellOpen.h"
 #include "SystemMemory.h"
+#include "Utf8Path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -81,8 +82,8 @@ void BuildPage(Quorvel& page, const DemoTable& table, std::uint64_t size)
 CString AbsoluteName(const CString& fileName)
 {
     std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(std::string(fileName.View()), ignored);
-    return absolute.empty() ? fileName : CString(absolute.string());
+    const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(fileName.View()), ignored);
+    return absolute.empty() ? fileName : CString(Utf8FromPath(absolute));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ bool IsRefusal(int error)
 // The copy under way, for a signal handler. Who puts the old content back is settled by one
 // exchange of `state`: the handler, when it comes while the copy runs; the copier, when the copy
 // failed first.
-enum CopyState : int { kIdle, kCopying, kHandlerPutsBack, kCopierPutsBack };
+enum CopyState : int { kIdle, kCopying, kHandlerPutsBack, kCopierPutsBack, kPutBack };
 struct CopyUnderWay {
     std::atomic<int> state{kIdle};
     std::atomic<pid_t> copier{0};
@@ -233,14 +233,15 @@ void PutBackInterruptedCopy() noexcept
         if (g_copy.copier.load() != gettid())
             while (!g_copy.parked.load())
                 Nap();
-    } else if (expected == kCopierPutsBack && g_copy.copier.load() != gettid()) {
-        while (g_copy.state.load() == kCopierPutsBack)
+    } else if (expected == kCopierPutsBack && g_copy.copier.load() == gettid()) {
+        // The copier's own putting back, interrupted here: done again, whole.
+    } else {
+        // Another thread puts the old content back: the program ends only once it is there.
+        while (g_copy.state.load() == kCopierPutsBack || g_copy.state.load() == kHandlerPutsBack)
             Nap();
         return;
-    } else if (expected != kCopierPutsBack) {
-        return;
     }
-    // Here too when the copier's own putting back was interrupted: done again, whole.
     if (const KeptContent* old = g_copy.old.load())
         static_cast<void>(old->PutBack(g_copy.target.load()));
+    g_copy.state.store(kPutBack);
 }

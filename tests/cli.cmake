@@ -3,6 +3,13 @@ quorvel_add_test(input_decoder_test input_decoder_test.cpp LIBRARIES Quorvel::Cs
 quorvel_add_test(row_pipe_test row_pipe_test.cpp LIBRARIES Quorvel::PageTool)
 quorvel_add_test(csv_table_test csv_table_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)
 
+# Linux only: cli_test starts the program with fork and exec, the Python comparison and the
+# documentation checks run host programs on it. On Windows, windows.cmake runs quorvel-page.exe from
+# the outside and compares its pages with the Linux program's.
+if(WIN32)
+  return()
+endif()
+
 # Runs the built program from the outside; the expected pages come from the generator in-process.
 quorvel_add_test(cli_test cli_test.cpp PageFixture.h)
 target_compile_definitions(cli_test PRIVATE QUORVEL_PAGE="$<TARGET_FILE:quorvel-page>")

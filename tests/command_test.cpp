@@ -1,14 +1,18 @@
-#include "ChildProcess.h"
 #include "CreatePageCommand.h"
 #include "PageFixture.h"
 #include "PendingFileSignals.h"
 #include "SafeFileWriter.h"
 #include "ShellOpen.h"
 
+// Windows: the signal tests are skipped below, by name and with the reason.
+#ifndef _WIN32
+#include "ChildProcess.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <climits>
@@ -338,10 +342,14 @@ TEST_F(Command, WriteFailureIsToldAndNotOpened)
         host.calls.clear();
         host.chosenName = c.name;
         EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::WriteFailed);
+        // The reason in the system's own words, which differ between systems.
+        const std::error_code reason = SafeFileWriter(c.name).GetError();
+        EXPECT_TRUE(reason == c.reason) << reason.message();
         const std::vector<std::string> expected
             = {"RunSaveAs", "IsScrollTextChecked", std::string("WritePage ") + c.name,
-                "ShowMessage Could not write \"" + (std::filesystem::canonical(chosen.Path()) / c.name).string()
-                    + "\": " + std::make_error_code(c.reason).message()};
+                "ShowMessage Could not write \""
+                    + (std::filesystem::canonical(chosen.Path()) / c.name).make_preferred().string()
+                    + "\": " + reason.message()};
         EXPECT_EQ(host.calls, expected);
     }
 }
@@ -449,6 +457,10 @@ TEST(DemoPageSize, HoldsForTheLargestRowCount)
 // program by that same signal; a signal ignored before stays ignored.
 TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no signals to raise at a process: Ctrl+C reaches a console program as a "
+                    "console control event, which this test cannot send";
+#else
     struct Case {
         const char* name;
         int signal;
@@ -489,6 +501,7 @@ TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
         const auto entries = std::distance(std::filesystem::directory_iterator(folder.Path()), {});
         EXPECT_EQ(entries, 1) << "a hidden file was left beside page.html";
     }
+#endif
 }
 
 // A file written in place (its folder takes no new file) is copied over at the commit; a signal
@@ -496,6 +509,9 @@ TEST(PendingFileSignals, SignalRemovesThePendingFileAndEndsTheProgramByIt)
 // program ends by it. The copying thread blocks the signal, so that it goes to the other one.
 TEST(PendingFileSignals, SignalOnAnotherThreadDuringAnInPlaceCopyPutsTheOldContentBack)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no signals to send to a thread, and writes no file in place";
+#else
     TempFolder folder;
     const std::filesystem::path pages = folder / "pages";
     const std::filesystem::path scratch = folder / "scratch";
@@ -546,4 +562,5 @@ TEST(PendingFileSignals, SignalOnAnotherThreadDuringAnInPlaceCopyPutsTheOldConte
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_TRUE(std::filesystem::is_empty(scratch));
+#endif
 }

@@ -1,4 +1,5 @@
 #include "COleDateTime.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(DateTime, AgreesWithStrftimeOnEdgeDates)
         fields.tm_hour = c.hour;
         fields.tm_min = c.minute;
         fields.tm_sec = c.second;
-        timegm(&fields);
+        NormaliseUtc(fields);
         char expected[64];
         std::strftime(expected, sizeof expected, "%d.%m.20%y %H:%M:%S %j %a", &fields);
         EXPECT_EQ(COleDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second).Format("%d.%m.20%y %H:%M:%S %j %a"),
@@ -69,17 +70,17 @@ TEST(DateTime, TimeTextAlwaysShowsTwentyAndTwoYearDigits)
 
 TEST(DateTime, UnixTimeIsShownInUtc)
 {
-    setenv("TZ", "America/New_York", 1);
+    SetEnvironment("TZ", "America/New_York");
     tzset();
     const COleDateTime moment = COleDateTime::FromUnixTimeUtc(1078495629);  // 2004-03-05 14:07:09 UTC
     EXPECT_EQ(moment.Format("%d.%m.%Y %H:%M:%S"), "05.03.2004 14:07:09");
-    unsetenv("TZ");
+    UnsetEnvironment("TZ");
     tzset();
 }
 
 TEST(DateTime, CurrentTimeIsLocalInWholeSeconds)
 {
-    setenv("TZ", "Asia/Kolkata", 1);  // a half-hour offset catches UTC passed off as local
+    SetEnvironment("TZ", "Asia/Kolkata");  // a half-hour offset catches UTC passed off as local
     tzset();
     const std::time_t before = std::time(nullptr);
     const COleDateTime now = COleDateTime::GetCurrentTime();
@@ -95,6 +96,6 @@ TEST(DateTime, CurrentTimeIsLocalInWholeSeconds)
     const std::time_t shown = std::mktime(&fields);
     EXPECT_GE(shown, before);
     EXPECT_LE(shown, after);
-    unsetenv("TZ");
+    UnsetEnvironment("TZ");
     tzset();
 }

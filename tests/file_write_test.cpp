@@ -163,6 +163,25 @@ TEST(WriteToFile, ReadOnlyFolderWritesAnExistingFileInPlaceAndRefusesANewOne)
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
 }
 
+// Written in place, a file keeps its mode bits too, but not a set-id bit.
+TEST(WriteToFile, InPlaceWriteTakesAwaySetIdBits)
+{
+    TempFolder folder;
+    const fs::path existing = folder / "page.html";
+    WriteFile(existing, kOld);
+    const int result = InChild(folder.Path(), [&] {
+        if (chmod(existing.c_str(), 06755) != 0 || chmod(folder.Path().c_str(), 0555) != 0)
+            return 3;
+        Quorvel page = PageOfRows(2);
+        return page.WriteToFile(existing.string()) ? 0 : 1;
+    });
+    chmod(folder.Path().c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFile(existing), ExpectedBytes(2));
+    EXPECT_EQ(ModeOf(existing), 0755u);
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"page.html"});
+}
+
 // A file size limit stops the write half-way: beside the old file, or over it in place (in a
 // folder that takes no new file), where its old content is put back from memory or, when large,
 // from a file under $TMPDIR.

@@ -4,7 +4,11 @@ quorvel_add_test(generator_test generator_test.cpp PageFixture.h)
 quorvel_add_test(html_escape_test html_escape_test.cpp)
 quorvel_add_test(writer_test writer_test.cpp PageFixture.h)
 quorvel_add_test(modern_page_test modern_page_test.cpp PageFixture.h)
-quorvel_add_test(file_write_test file_write_test.cpp)
+# Windows: file_write_test drives POSIX itself (fork, permission bits, symbolic links, /dev/full);
+# file_write_windows_test (windows.cmake) holds the Windows cases.
+if(NOT WIN32)
+  quorvel_add_test(file_write_test file_write_test.cpp)
+endif()
 
 # A format that does not match its arguments, or is not a constant, must not build.
 foreach(case format_mismatch format_from_variable)
@@ -16,6 +20,8 @@ foreach(case format_mismatch format_from_variable)
 endforeach()
 
 # The installed package works for a project outside this tree, built static and built shared.
+# Not in the Windows build, whose consumer would need the cross toolchain passed on as well.
+if(NOT WIN32)
 add_test(NAME InstallAndConsume
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
           -DCXX_COMPILER=${CMAKE_CXX_COMPILER} "-DGENERATOR=${CMAKE_GENERATOR}"
@@ -23,3 +29,4 @@ add_test(NAME InstallAndConsume
           "-DSHARED_LINKER_FLAGS=${CMAKE_SHARED_LINKER_FLAGS}"
           -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer -P ${CMAKE_CURRENT_SOURCE_DIR}/InstallConsumer.cmake)
 set_tests_properties(InstallAndConsume PROPERTIES TIMEOUT 300)
+endif()

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+// Windows: the cases on raw POSIX descriptors, /dev/full and file size limits are skipped below,
+// by name and with the reason; file_write_windows_test has the Windows failures.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -207,6 +211,9 @@ TEST(WriterAgainstQuorvel, SameBytesForGeneratedCallSequences)
 
 TEST(WriterAgainstQuorvel, SameBytesOnADescriptor)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "opens the descriptor with POSIX flags and checks it with fcntl";
+#else
     const auto rows = [](auto& page) {
         EXPECT_EQ(page.AddHeadlineRow(2, "H1", "H2"), 2);
         EXPECT_EQ(page.AddCellRow("<a@b>", "\xC2\x85\xC3\xA9"), 2);
@@ -221,6 +228,7 @@ TEST(WriterAgainstQuorvel, SameBytesOnADescriptor)
     EXPECT_NE(fcntl(fd, F_GETFD), -1) << "the caller's descriptor stays open";
     close(fd);
     EXPECT_EQ(ReadFile(folder / "writer.html"), QuorvelBytes(rows));
+#endif
 }
 
 TEST(Writer, SecondHeadlineRowIsRefusedAndThePageGoesOn)
@@ -354,6 +362,9 @@ TEST(Writer, AbandonedPageLeavesTheOldFile)
 }
 
 // A write that fails, early or after many buffers: the old file stays, later rows write nothing.
+#ifdef _WIN32
+class WriteFailure : public testing::Test { };
+#else
 class WriteFailure : public testing::Test {
 protected:
     void TearDown() override { RestoreFileSize(); }
@@ -374,9 +385,13 @@ protected:
 private:
     rlimit m_fileSizeLimit{RLIM_INFINITY, RLIM_INFINITY};
 };
+#endif
 
 TEST_F(WriteFailure, LeavesNothingCommitted)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/full and no file size limit";
+#else
     struct Case {
         const char* what;
         int rows;
@@ -421,6 +436,7 @@ TEST_F(WriteFailure, LeavesNothingCommitted)
         EXPECT_EQ(ReadFile(name), "old");
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
     }
+#endif
 }
 
 TEST_F(WriteFailure, CommitThatCannotReplaceTheTargetLeavesItAsItIs)

@@ -20,7 +20,6 @@
 #include <io.h>
 #include <windows.h>
 
-class SafeFileWriter::OldContent { };
 
 namespace {
 

@@ -34,6 +34,7 @@ constexpr Name kNames[] = {
     {"UCS4", Form::Utf32BE, 0},
     {"UCS4LE", Form::Utf32LE, 0},
     {"UCS4BE", Form::Utf32BE, 0},
+    {"UTF8", Form::CodePage, CP_UTF8},
     {"ASCII", Form::CodePage, 20127},
     {"USASCII", Form::CodePage, 20127},
     {"ANSIX3.41968", Form::CodePage, 20127},
@@ -161,6 +162,29 @@ struct TextConverter::State {
     bool doubleByte;  // the code page has lead bytes that a second byte completes
 };
 
+namespace {
+
+// The bytes of the UTF-8 sequence that `lead` begins; 1 for a byte that begins none.
+std::size_t Utf8Length(unsigned char lead)
+{
+    return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+}
+
+// True when Windows gave `code` for a byte that the code page leaves undefined, where iconv sees
+// no character: the Windows ANSI pages pass such bytes through as C1 controls or private-use
+// characters, and the ASCII page folds bytes above 0x7F into ASCII.
+bool IsUndefined(UINT codePage, unsigned char byte, std::uint32_t code)
+{
+    if (byte < 0x80)
+        return false;
+    if (codePage == 20127)
+        return true;
+    const bool ansi = codePage == 874 || (codePage >= 1250 && codePage <= 1258);
+    return (ansi && code >= 0x80 && code <= 0x9F) || (code >= 0xE000 && code <= 0xF8FF);
+}
+
+}  // namespace
+
 TextConverter::TextConverter(const std::string& encoding)
 {
     const Name* name = Find(encoding);
@@ -213,11 +237,12 @@ TextConverter::Stop TextConverter::Convert(const char*& in, std::size_t& inLeft,
     while (inLeft > 0) {
         const auto lead = static_cast<BYTE>(*in);
         std::size_t length = 1;
-        if (state.doubleByte && IsDBCSLeadByteEx(state.codePage, lead) != 0) {
-            if (inLeft < 2)
-                return Stop::Incomplete;
+        if (state.codePage == CP_UTF8)
+            length = Utf8Length(lead);
+        else if (state.doubleByte && IsDBCSLeadByteEx(state.codePage, lead) != 0)
             length = 2;
-        }
+        if (inLeft < length)
+            return Stop::Incomplete;
         wchar_t wide[2];
         const int units
             = MultiByteToWideChar(state.codePage, MB_ERR_INVALID_CHARS, in, static_cast<int>(length), wide, 2);
@@ -226,6 +251,8 @@ TextConverter::Stop TextConverter::Convert(const char*& in, std::size_t& inLeft,
         std::uint32_t code = wide[0];
         if (units == 2 && code >= 0xD800 && code <= 0xDBFF)
             code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(wide[1]) - 0xDC00);
+        if (length == 1 && IsUndefined(state.codePage, lead, code))
+            return Stop::Invalid;
         if (!PutUtf8(code, out, outLeft))
             return Stop::OutputFull;
         in += length;

@@ -1,0 +1,22 @@
+# The Windows build's own tests: safe writes and the shell open on Windows, and quorvel-page.exe
+# from the outside, all run under Wine here.
+
+# Stands in for the browser: records the file it was asked to open.
+add_executable(record_argument windows/record_argument.cpp)
+target_link_libraries(record_argument PRIVATE shell32)
+quorvel_set_warnings(record_argument)
+
+quorvel_add_test(file_write_windows_test windows/file_write_windows_test.cpp PageFixture.h TestEnvironment.h)
+target_compile_definitions(file_write_windows_test PRIVATE QUORVEL_RECORDER="$<TARGET_FILE:record_argument>")
+add_dependencies(file_write_windows_test record_argument)
+target_include_directories(file_write_windows_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# Tests that cannot hold on Windows, by name and why; ctest lists them as disabled.
+set(quorvel_not_on_windows
+  # They name the encoding that uchardet finds, and the Windows build has no uchardet.
+  InputDecoder.TellsTheEncodingsOfTextFiles
+  LikelyEncoding.NamesTheEncodingOfBytesThatAreNotUtf8)
+set(quorvel_not_on_windows_file ${CMAKE_CURRENT_BINARY_DIR}/not_on_windows.cmake)
+file(WRITE ${quorvel_not_on_windows_file} "set_tests_properties(${quorvel_not_on_windows} PROPERTIES DISABLED TRUE)\n")
+# Read after the files that gtest_discover_tests made, which define the tests.
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${quorvel_not_on_windows_file})
