@@ -140,6 +140,17 @@ PageSetFiles::~PageSetFiles()
         close(m_lock);  // and with it the lock
 }
 
+SetChange PageSetFiles::Change(std::uint64_t number) const
+{
+    return {m_kinds[number - 1], number, number <= m_count ? Target(number) : PageFileName(m_first, number)};
+}
+
+std::string PageSetFiles::Target(std::uint64_t number) const
+{
+    const Page& page = m_pages[number - 1];
+    return page.link.empty() ? PageFileName(m_first, number) : page.link;
+}
+
 bool PageSetFiles::Fail(std::error_code error, std::string name)
 {
     m_error = error;
@@ -187,19 +198,21 @@ bool PageSetFiles::CheckPage(std::uint64_t number, Page& page)
 {
     const std::string name = PageFileName(m_first, number);
     std::error_code error;
-    page.target = SafeFileWriter::FollowLinks(name, error);
+    const std::string target = SafeFileWriter::FollowLinks(name, error);
     if (error)
         return Fail(error, name);
-    const std::string folder = FolderOfPath(page.target);
+    if (target != name)
+        page.link = target;
+    const std::string folder = FolderOfPath(target);
     const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
     const std::size_t limit = longest > 0 ? static_cast<std::size_t>(longest) : 255;
-    if (BaseName(name).size() > limit || BaseName(page.target).size() > limit)
+    if (BaseName(name).size() > limit || BaseName(target).size() > limit)
         return Fail(std::make_error_code(std::errc::filename_too_long), name);
     struct stat info { };
-    if (stat(page.target.c_str(), &info) == 0) {
+    if (stat(target.c_str(), &info) == 0) {
         page.existed = true;
         page.mode = static_cast<int>(info.st_mode & 0777);
-        return CheckReplaceable(page.target, info) || Fail(m_error, name);
+        return CheckReplaceable(target, info) || Fail(m_error, name);
     }
     if (errno != ENOENT)
         return Fail(LastError(), name);
@@ -230,7 +243,7 @@ bool PageSetFiles::CheckReplaceable(const std::string& name, const struct stat& 
 int PageSetFiles::Open(std::uint64_t number)
 {
     Page& page = m_pages[number - 1];
-    const std::string folder = FolderOfPath(page.target);
+    const std::string folder = FolderOfPath(Target(number));
     // An old page's mode comes when the page is complete; until then only its writer may read it.
     const mode_t mode = page.existed ? 0600 : 0666;
     if (UnnamedFilesPossible()) {
@@ -270,7 +283,7 @@ bool PageSetFiles::Finish(std::uint64_t number)
         return true;
     }
     if (!page.named) {
-        const std::string hidden = m_names.New(FolderOfPath(page.target), number);
+        const std::string hidden = m_names.New(FolderOfPath(Target(number)), number);
         page.pending = PendingFiles::Remove(hidden);
         if (!page.pending)
             return Fail(std::make_error_code(std::errc::not_enough_memory), name);
@@ -288,26 +301,26 @@ bool PageSetFiles::Finish(std::uint64_t number)
 bool PageSetFiles::PutInPlace(std::uint64_t number, Page& page)
 {
     const std::string name = PageFileName(m_first, number);
-    const std::string folder = FolderOfPath(page.target);
+    const std::string target = Target(number);
+    const std::string folder = FolderOfPath(target);
     const std::string hidden = m_names.New(folder, number);
     struct stat info { };
-    const bool exists = lstat(page.target.c_str(), &info) == 0;
+    const bool exists = lstat(target.c_str(), &info) == 0;
     if (exists) {
         if (S_ISDIR(info.st_mode))
             return Fail(std::make_error_code(std::errc::is_a_directory), name);
         // Kept under a second name first: the old page stays where readers look until its
         // replacement takes the name in one step.
         const std::string kept = m_names.Kept(folder, number);
-        PendingFiles::Entry* restore = PendingFiles::Restore(kept, page.target);
+        PendingFiles::Entry* restore = PendingFiles::Restore(kept, target);
         if (!restore)
             return Fail(std::make_error_code(std::errc::not_enough_memory), name);
         m_undo.push_back(restore);
-        if (link(page.target.c_str(), kept.c_str()) != 0) {
+        if (link(target.c_str(), kept.c_str()) != 0) {
             // Another user's file may not be linked (protected_hardlinks), nor a file on a file
             // system without links: it is moved aside, and the name is missing until the new page
             // takes it a moment later.
-            if ((errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
-                || rename(page.target.c_str(), kept.c_str()) != 0)
+            if ((errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP) || rename(target.c_str(), kept.c_str()) != 0)
                 return Fail(LastError(), name);
         }
         if (!page.named) {
@@ -318,15 +331,14 @@ bool PageSetFiles::PutInPlace(std::uint64_t number, Page& page)
                 return Fail(LastError(), name);
             page.named = true;
         }
-        if (rename(hidden.c_str(), page.target.c_str()) != 0)
+        if (rename(hidden.c_str(), target.c_str()) != 0)
             return Fail(LastError(), name);
     } else {
-        PendingFiles::Entry* remove = PendingFiles::Remove(page.target);
+        PendingFiles::Entry* remove = PendingFiles::Remove(target);
         if (!remove)
             return Fail(std::make_error_code(std::errc::not_enough_memory), name);
         m_undo.push_back(remove);
-        const int placed
-            = page.named ? rename(hidden.c_str(), page.target.c_str()) : LinkDescriptor(page.fd, page.target);
+        const int placed = page.named ? rename(hidden.c_str(), target.c_str()) : LinkDescriptor(page.fd, target);
         if (placed != 0) {
             const std::error_code error = LastError();
             // What took the name meanwhile is not ours to remove.
@@ -335,7 +347,6 @@ bool PageSetFiles::PutInPlace(std::uint64_t number, Page& page)
             return Fail(error, name);
         }
     }
-    m_changes.push_back({exists ? SetChange::Kind::Kept : SetChange::Kind::Fresh, number, page.target});
     PendingFiles::Drop(page.pending);
     page.pending = nullptr;
     page.named = false;
@@ -360,7 +371,6 @@ bool PageSetFiles::MoveStaleAside()
         m_undo.push_back(restore);
         if (rename(name.c_str(), kept.c_str()) != 0)
             return Fail(LastError(), name);
-        m_changes.push_back({SetChange::Kind::Stale, number, name});
     }
 }
 
@@ -370,23 +380,22 @@ bool PageSetFiles::Commit()
         return false;
     // What the commit will change, recorded on disk before the first change, so that the next run
     // can take back a commit that a SIGKILL or a power loss cut short.
-    std::vector<SetChange> planned;
-    for (std::uint64_t number = m_count; number >= 1; --number) {
+    m_kinds.clear();
+    for (std::uint64_t number = 1; number <= m_count; ++number) {
         struct stat info { };
-        const bool exists = lstat(m_pages[number - 1].target.c_str(), &info) == 0;
-        planned.push_back(
-            {exists ? SetChange::Kind::Kept : SetChange::Kind::Fresh, number, m_pages[number - 1].target});
+        m_kinds.push_back(lstat(Target(number).c_str(), &info) == 0 ? SetChange::Kind::Kept : SetChange::Kind::Fresh);
     }
     for (std::uint64_t number = m_count + 1;; ++number) {
-        const std::string name = PageFileName(m_first, number);
         struct stat info { };
-        if (lstat(name.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        if (lstat(PageFileName(m_first, number).c_str(), &info) != 0
+            || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
             break;
-        planned.push_back({SetChange::Kind::Stale, number, name});
+        m_kinds.push_back(SetChange::Kind::Stale);
     }
     std::set<std::string> folders{m_names.Folder()};
-    for (const SetChange& change : planned)
-        folders.insert(FolderOfPath(change.target));
+    for (const Page& page : m_pages)
+        if (!page.link.empty())
+            folders.insert(FolderOfPath(page.link));
     m_folders.assign(folders.begin(), folders.end());
 
     const std::string journal = m_names.Journal();
@@ -400,7 +409,21 @@ bool PageSetFiles::Commit()
         Undo();
         return false;
     }
-    std::error_code error = WriteAll(fd, FormatJournal(planned));
+    // Written a piece at a time: the record of a large set is as large as its names.
+    std::string text(kJournalHead);
+    std::error_code error;
+    for (std::uint64_t number = m_count; number >= 1 && !error; --number) {
+        AppendJournalLine(text, Change(number));
+        if (text.size() >= 65536) {
+            error = WriteAll(fd, text);
+            text.clear();
+        }
+    }
+    for (std::uint64_t number = m_count + 1; number <= m_kinds.size() && !error; ++number)
+        AppendJournalLine(text, Change(number));
+    text.append(kJournalEnd);
+    if (!error)
+        error = WriteAll(fd, text);
     if (!error && fsync(fd) != 0)
         error = LastError();
     if (close(fd) != 0 && !error)
@@ -452,10 +475,11 @@ bool PageSetFiles::Commit()
 
 void PageSetFiles::RemoveKept()
 {
-    for (const SetChange& change : m_changes) {
-        if (change.kind == SetChange::Kind::Fresh)
+    for (std::uint64_t number = 1; number <= m_kinds.size(); ++number) {
+        if (m_kinds[number - 1] == SetChange::Kind::Fresh)
             continue;
-        const std::string kept = m_names.Kept(FolderOfPath(change.target), change.number);
+        const SetChange change = Change(number);
+        const std::string kept = m_names.Kept(FolderOfPath(change.target), number);
         if (unlink(kept.c_str()) != 0 && errno != ENOENT && m_leftName.empty()) {
             m_leftError = LastError();
             m_leftName = kept;

@@ -63,7 +63,7 @@ public:
 
 private:
     struct Page {
-        std::string target;  // the file written: the page's name after following links
+        std::string link;    // the file written where the page's name is a link to it; else empty
         int fd = -1;         // while unnamed
         bool named = false;  // waits under the set's hidden name for new pages
         bool existed = false;
@@ -71,6 +71,8 @@ private:
         PendingFiles::Entry* pending = nullptr;
     };
 
+    std::string Target(std::uint64_t number) const;
+    SetChange Change(std::uint64_t number) const;
     bool CheckPage(std::uint64_t number, Page& page);
     bool CheckReplaceable(const std::string& name, const struct stat& info);
     bool Fail(std::error_code error, std::string name);
@@ -87,7 +89,7 @@ private:
     std::size_t m_descriptorBudget = 0;
     std::size_t m_descriptorsHeld = 0;
     std::vector<Page> m_pages;
-    std::vector<SetChange> m_changes;          // what the commit changes, in its order
+    std::vector<SetChange::Kind> m_kinds;      // what the commit does to each page, from the first
     std::vector<PendingFiles::Entry*> m_undo;  // how to take the commit back, latest last
     std::vector<std::string> m_folders;        // every folder the commit changes
     bool m_committed = false;

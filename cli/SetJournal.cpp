@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kJournalHead = "quorvel page set 1\n";
-constexpr std::string_view kJournalEnd = "end\n";
-
 std::uint64_t Fnv1a(std::string_view text)
 {
     std::uint64_t hash = 14695981039346656037ull;
@@ -148,15 +145,19 @@ std::string SetNames::Done() const
     return m_folder + "/" + m_prefix + ".done";
 }
 
+void AppendJournalLine(std::string& text, const SetChange& change)
+{
+    // The length first: a name may hold any byte but NUL, line breaks too.
+    text.append(1, static_cast<char>(change.kind)).append(" ").append(std::to_string(change.number));
+    text.append(" ").append(std::to_string(change.target.size())).append(" ");
+    text.append(change.target).append("\n");
+}
+
 std::string FormatJournal(const std::vector<SetChange>& changes)
 {
     std::string text(kJournalHead);
-    for (const SetChange& change : changes) {
-        // The length first: a name may hold any byte but NUL, line breaks too.
-        text.append(1, static_cast<char>(change.kind)).append(" ").append(std::to_string(change.number));
-        text.append(" ").append(std::to_string(change.target.size())).append(" ");
-        text.append(change.target).append("\n");
-    }
+    for (const SetChange& change : changes)
+        AppendJournalLine(text, change);
     text.append(kJournalEnd);
     return text;
 }

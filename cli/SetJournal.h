@@ -49,8 +49,14 @@ private:
     std::string m_prefix;
 };
 
-/// The record's text: every change, one a line, then an end line, so that a record cut short is
-/// known as one.
+/// The first line of a record.
+inline constexpr std::string_view kJournalHead = "quorvel page set 1\n";
+/// The last line of a record, without which it was cut short.
+inline constexpr std::string_view kJournalEnd = "end\n";
+/// Appends the line of `change` to a record's `text`.
+void AppendJournalLine(std::string& text, const SetChange& change);
+/// The record's text: the head, every change, one a line, then the end line, so that a record
+/// cut short is known as one.
 [[nodiscard]] std::string FormatJournal(const std::vector<SetChange>& changes);
 /// Reads a record back; false when it is cut short or not a record at all.
 [[nodiscard]] bool ParseJournal(std::string_view text, std::vector<SetChange>& changes);
