@@ -7,6 +7,7 @@
 #include "CsvReader.h"
 #include "DelimiterSearch.h"
 #include "InputDecoder.h"
+#include "LeadingLines.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -79,6 +80,35 @@ std::string Encode(const Records& records, char delimiter)
     return text;
 }
 
+// What follows the leading lines of `text` (the first `skip` lines and a "sep=" line), fed in
+// chunks cut as `sizes` says; with the lines taken off and the delimiter named.
+struct Leading {
+    std::string rest;
+    std::uint64_t lines = 0;
+    char delimiter = '\0';
+
+    friend bool operator==(const Leading&, const Leading&) = default;
+};
+
+Leading TakeLeadingLines(std::string_view text, std::string_view sizes, std::uint64_t skip)
+{
+    LeadingLines leading(skip);
+    Leading result;
+    std::size_t next = 0;
+    std::size_t at = 0;
+    do {
+        const std::size_t size
+            = sizes.empty() ? text.size() : static_cast<unsigned char>(sizes[next++ % sizes.size()]) + 1u;
+        const std::string_view chunk = text.substr(at, size);
+        at += chunk.size();
+        result.rest += leading.Feed(chunk, at == text.size());
+    } while (at < text.size());
+    FUZZ_CHECK(leading.IsDone());
+    result.lines = leading.GetLines();
+    result.delimiter = leading.GetDelimiter().value_or('\0');
+    return result;
+}
+
 // The text that UTF-8 decoding gives, in chunks cut as `sizes` says, handing on what each call
 // leaves unused; and whether it ended at a fault.
 std::pair<std::string, bool> Decode(std::string_view bytes, std::string_view sizes)
@@ -123,10 +153,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(search.Feed(csv));
     const char found = search.GetDelimiter();
     FUZZ_CHECK(found == ',' || found == ';' || found == '\t' || found == '|');
+    // The delimiter does not depend on how the text was cut either.
+    DelimiterSearch chunkedSearch;
+    for (std::size_t at = 0, next = 0; at < csv.size();) {
+        const std::size_t piece
+            = sizes.empty() ? csv.size() : static_cast<unsigned char>(sizes[next++ % sizes.size()]) + 1u;
+        static_cast<void>(chunkedSearch.Feed(csv.substr(at, piece)));
+        at += piece;
+    }
+    FUZZ_CHECK(chunkedSearch.GetDelimiter() == found);
+
+    // Nor do the leading lines; what follows them is the end of the text.
+    const std::uint64_t skip = stopAfter % 4;
+    const Leading leading = TakeLeadingLines(csv, {}, skip);
+    FUZZ_CHECK(TakeLeadingLines(csv, sizes, skip) == leading);
+    FUZZ_CHECK(csv.ends_with(leading.rest));
 
     const auto [text, fault] = Decode(csv, {});
     FUZZ_CHECK(Decode(csv, sizes) == std::make_pair(text, fault));
-    if (!csv.starts_with("\xFF\xFE") && !csv.starts_with("\xFE\xFF")) {  // else UTF-16, converted
+    InputDecoder probe("");
+    static_cast<void>(probe.Decode(csv, true));
+    if (probe.GetEncoding() == "UTF-8") {  // else UTF-16, by its mark or its zeros, converted
         const std::string_view start = csv.substr(csv.starts_with("\xEF\xBB\xBF") ? 3 : 0);
         FUZZ_CHECK(start.starts_with(text));
         FUZZ_CHECK(fault == (text.size() != start.size()));  // the decoded text is the input up to a fault

@@ -193,6 +193,23 @@ TEST(CsvReader, LineNumbersCountEveryKindOfLineBreak)
     }
 }
 
+TEST(CsvReader, LinesCountFromTheFirstLineGivenAndTheSinkSeesWhereARecordEnds)
+{
+    // Lines above the text were not read: the first record is on line 4.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;  // first and last line of each record
+    CsvReader* current = nullptr;
+    CsvReader reader(
+        [&](CsvReader::Record, std::uint64_t line) {
+            spans.emplace_back(line, current->GetLine());
+            return true;
+        },
+        ',', 4);
+    current = &reader;
+    EXPECT_TRUE(reader.Feed("a,b\n\"x\ny\",z\r\n\nlast"));
+    EXPECT_TRUE(reader.Finish());
+    EXPECT_EQ(spans, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{4, 4}, {5, 6}, {8, 8}}));
+}
+
 TEST(CsvReader, StopsWhenTheSinkSaysSo)
 {
     std::vector<std::string> seen;
