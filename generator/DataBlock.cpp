@@ -182,13 +182,17 @@ char* PutShownText(char* out, std::string_view markup, Needs& needs)
             continue;
         }
         case '<': {
-            const std::size_t tag = TagLength(markup.substr(i));
+            const std::string_view rest = markup.substr(i);
+            const std::size_t tag = TagLength(rest);
             if (tag == 0) {
                 out = PutEscaped(out, 'l', needs);
                 ++i;
-            } else {
-                i += tag;
+                continue;
             }
+            // A line break stays one; every other tag is left out.
+            if (tag >= 4 && StartsWithNoCase(rest, "<br") && (rest[3] == '>' || rest[3] == ' ' || rest[3] == '/'))
+                out = PutEscaped(out, 'n', needs);
+            i += tag;
             continue;
         }
         default:
