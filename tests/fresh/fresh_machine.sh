@@ -65,6 +65,7 @@ cleanup() {
     done
     if [[ -z $(mounts_under "$work") ]]; then
         rm -rf --one-file-system "$work"
+        say "the roots removed; nothing left mounted or running"
     else
         echo "fresh_machine.sh: still mounted, not removed: $work" >&2
     fi
