@@ -25,6 +25,10 @@ printf 'A,B\n\xe9t\xe9,\x80uro\n\xfc,\xdf\n' >"$inputs/cp1252.csv"
 printf 'A,B\n\xa4,\xbd\xbe\n' >"$inputs/latin9.csv"
 printf '\xff\xfeA\x00,\x00B\x00\n\x00\xe9\x00,\x00\xac\x20\n\x00' >"$inputs/utf16bom.csv"
 printf 'A\x00,\x00B\x00\n\x001\x00,\x002\x00\n\x00' >"$inputs/utf16le.csv"
+printf 'A,B\n\x93\xfa\x96\x7b,\x82\xa0\n' >"$inputs/shift_jis.csv"
+printf 'A,B\n\xd6\xd0,\xce\xc4\n' >"$inputs/gbk.csv"
+printf 'A,B\n\xa4\xa4,\xa4\xe5\n' >"$inputs/big5.csv"
+printf 'A,B\n\x81x\n' >"$inputs/cp1252-undefined.csv"
 {
     echo "Id,Name,Mail"
     for n in $(seq 1 57); do echo "$n,Person $n,p$n@example.org"; done
@@ -49,6 +53,10 @@ csv-no-header --csv INPUT/crlf.csv --no-header --background #102030 --text-color
 csv-cp1252 --csv INPUT/cp1252.csv --encoding windows-1252 --output OUT
 csv-cp1252-alias --csv INPUT/cp1252.csv --encoding CP1252 --output OUT
 csv-latin9 --csv INPUT/latin9.csv --encoding iso-8859-15 --output OUT
+csv-shift-jis --csv INPUT/shift_jis.csv --encoding shift_jis --output OUT
+csv-gbk --csv INPUT/gbk.csv --encoding GBK --output OUT
+csv-big5 --csv INPUT/big5.csv --encoding big5 --output OUT
+bad-cp1252-undefined --csv INPUT/cp1252-undefined.csv --encoding windows-1252 --output OUT
 csv-utf16-bom --csv INPUT/utf16bom.csv --output OUT
 csv-utf16-named --csv INPUT/utf16le.csv --encoding utf-16 --output OUT
 csv-paged --csv INPUT/rows.csv --rows-per-page 20 --output OUT
