@@ -16,6 +16,9 @@ bool IsSameFile(const struct stat& a, const struct stat& b)
 std::optional<PageOverInput> FindPageOverInput(
     const struct stat& input, const std::string& output, std::uint64_t pageCount)
 {
+    // A system that numbers no files (Windows gives every file inode 0) cannot tell them apart so.
+    if (input.st_ino == 0)
+        return std::nullopt;
     struct stat info { };
     if (output == "-") {
         // A pipe or a terminal is never the input file; a file that standard output appends to is.

@@ -3,6 +3,7 @@
 #include "ModernText.h"
 #include "Utf8Sequence.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace data_block {
@@ -181,13 +182,17 @@ char* PutShownText(char* out, std::string_view markup, Needs& needs)
             continue;
         }
         case '<': {
-            const std::size_t tag = TagLength(markup.substr(i));
+            const std::string_view rest = markup.substr(i);
+            const std::size_t tag = TagLength(rest);
             if (tag == 0) {
                 out = PutEscaped(out, 'l', needs);
                 ++i;
-            } else {
-                i += tag;
+                continue;
             }
+            // A line break stays one; every other tag is left out.
+            if (tag >= 4 && StartsWithNoCase(rest, "<br") && (rest[3] == '>' || rest[3] == ' ' || rest[3] == '/'))
+                out = PutEscaped(out, 'n', needs);
+            i += tag;
             continue;
         }
         default:
@@ -247,10 +252,55 @@ Link ReadLink(std::string_view cell)
     return {true, tag.substr(value + 1, end - value - 1), text};
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+constexpr bool HasByte(std::uint64_t word, unsigned char byte)
+{
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Whether eight bytes are all printable ASCII other than the three the block writes otherwise.
+constexpr bool PlainWord(std::uint64_t word)
+{
+    const std::uint64_t low = word & ~kHighs;
+    const bool outside = ((word | (low - 0x20 * kOnes) | (low + kOnes)) & kHighs) != 0;
+    return !outside && !HasByte(word, '\\') && !HasByte(word, '&') && !HasByte(word, '<');
+}
+
+// Whether `cell` goes into the block as it is, as nearly every cell of a large table does.
+bool IsPlain(std::string_view cell)
+{
+    const char* const data = cell.data();
+    const std::size_t size = cell.size();
+    std::uint64_t word;
+    if (size >= 8) {
+        for (std::size_t i = 0; i + 8 <= size; i += 8) {
+            std::memcpy(&word, data + i, sizeof word);
+            if (!PlainWord(word))
+                return false;
+        }
+        std::memcpy(&word, data + size - 8, sizeof word);
+        return PlainWord(word);
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c < 0x20 || c > 0x7E || c == '\\' || c == '&' || c == '<')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 char* PutField(char* out, std::string_view cell, Needs& needs)
 {
+    if (IsPlain(cell)) {
+        if (!cell.empty())
+            std::memcpy(out, cell.data(), cell.size());
+        return out + cell.size();
+    }
     if (cell.find('<') != std::string_view::npos) {
         const Link link = ReadLink(cell);
         if (link.found) {

@@ -16,8 +16,8 @@ struct Needs {
 };
 
 /// The block's rows are lines ending in LF and their fields are separated by TAB. A field is the
-/// text of the cell's markup as a browser shows it, with character references decoded and tags
-/// left out; a cell that is one link (`<a href="...">text</a>`) keeps its address after the text,
+/// text of the cell's markup as a browser shows it, with character references decoded, a `<br>`
+/// as a line break and other tags left out; a cell that is one link (`<a href="...">text</a>`) keeps its address after the text,
 /// behind "\|", when `modern_text::IsSafeLink` accepts it. In the text and the address, a
 /// backslash, TAB, LF, CR, "<" and "&" are written "\\", "\t", "\n", "\r", "\l" and "\a", so
 /// that the block, the text of a template element, holds no markup and no character reference

@@ -13,7 +13,7 @@ declare -A sets=(
   [fresh]="debootstrap git util-linux"
   [package]="dpkg-dev file binutils lintian man-db groff-base bash-completion xvfb xauth x11-utils desktop-file-utils"
   [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix googletest libcli11-dev wine64 wine"
-  [windows-gui]="g++ g++-mingw-w64-x86-64-posix googletest wine64 wine nsis unzip xvfb xauth openbox xdotool"
+  [windows-gui]="g++ g++-mingw-w64-x86-64-posix googletest wine64 wine nsis unzip xvfb xauth x11-utils openbox xdotool"
 )
 
 wanted=()

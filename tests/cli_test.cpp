@@ -566,6 +566,8 @@ TEST_F(QuorvelPage, CsvPagesCarryTheRecordsAsTheGeneratorTakesThem)
             {"\xE6\x9D\xB1\xE4\xBA\xAC", "\xE5\xA4\xA7\xE9\x98\xAA"},
             {{"\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF", "\xE4\xB8\x96\xE7\x95\x8C"},
                 {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0", "x"}}},
+        {"--encoding macintosh, as the hint says", "Name,Prix\nCaf\x8E,3\nGar\x8Don,5\n", {"--encoding", "macintosh"},
+            {}, {"Name", "Prix"}, {{"Caf\xC3\xA9", "3"}, {"Gar\xC3\xA7on", "5"}}},
         {"--encoding windows-1252", "caf\xE9,\x80\n\x93q\x94,x\n", {"--encoding", "windows-1252"}, {},
             {"caf\xC3\xA9", "\xE2\x82\xAC"}, {{"\xE2\x80\x9Cq\xE2\x80\x9D", "x"}}},
         {"--encoding iso-8859-15", "\xA4\n", {"--encoding", "iso-8859-15"}, {}, {"\xE2\x82\xAC"}, {}},
@@ -889,6 +891,9 @@ TEST_F(QuorvelPage, BadCsvInputNamesTheLineAndLeavesTheOldPage)
         {"the encoding the bytes are likely in", std::string(kEucJp),
             "in.csv line 1, column 1: byte 0xC5 is not valid UTF-8; for a file in another encoding, give it: most "
             "likely --encoding euc-jp"},
+        {"Mac Roman", "Name,Prix\nCaf\x8E,3\nGar\x8Don,5\n",
+            "in.csv line 2, column 4: byte 0x8E is not valid UTF-8; for a file in another encoding, give it: most "
+            "likely --encoding macintosh"},
         {"invalid in the encoding named", "a\nx\x81", "in.csv line 2, column 2: byte 0x81 is not valid windows-1252",
             {"--encoding", "windows-1252"}},
         {"UTF-16 ending in an odd byte",

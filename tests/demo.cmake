@@ -41,3 +41,10 @@ add_test(NAME DemoInstallsValidDesktopFiles
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/demo-install
     -DAPP_ID=$<TARGET_PROPERTY:quorvel-demo,QUORVEL_APP_ID> -P ${CMAKE_CURRENT_SOURCE_DIR}/DemoInstall.cmake)
 set_tests_properties(DemoInstallsValidDesktopFiles PROPERTIES TIMEOUT 120)
+
+# The writer of the Windows resource script, on the same data (it runs on the build machine).
+set(quorvel_rc_dir ${PROJECT_SOURCE_DIR}/platform/win32/rc)
+quorvel_add_test(rc_writer_test rc_writer_test.cpp ${quorvel_rc_dir}/IconFile.cpp ${quorvel_rc_dir}/ResourceScript.cpp
+  ${quorvel_rc_dir}/XpmImage.cpp LIBRARIES Quorvel::DemoObjects)
+target_include_directories(rc_writer_test PRIVATE ${quorvel_rc_dir})
+target_compile_definitions(rc_writer_test PRIVATE QUORVEL_DEMO_RES_DIR="${PROJECT_SOURCE_DIR}/demo/res")

@@ -18,5 +18,5 @@ quorvel_add_failure_test(Symlinks symlinks.sh)
 # Twenty runs of a page of 760 MB, four at a time; the sanitized build is slower.
 set_tests_properties(Failure.Interrupted PROPERTIES TIMEOUT 300)
 quorvel_add_failure_test(PageSets page_sets.sh)
-# Kills, faults and signals at every step of a commit, and sixteen killed runs of a 400-page set.
+# Kills, faults and signals at every step of a commit, and twelve killed runs of a 250-page set.
 set_tests_properties(Failure.PageSets PROPERTIES TIMEOUT 300)

@@ -136,6 +136,15 @@ TEST(LikelyEncoding, NamesTheEncodingOfBytesThatAreNotUtf8)
         const char* encoding;
     } cases[] = {
         {"too few to tell", "caf\xE9", "windows-1252"},
+        {"Mac Roman's small letters",
+            "Name,Prix\nCaf\x8E,3\nCr\x8Fme br\x9El\x8E"
+            "e,4\nGar\x8Don,5\n",
+            "macintosh"},
+        {"Mac Roman in German",
+            "M\x9Fller, J\x9Frgen; K\x9Aln; Stra\xA7"
+            "e; \x8Argerlich",
+            "macintosh"},
+        {"windows-1252's quotes and apostrophes", "\x93" "Caf\xE9\x94 \x96 don\x92t na\xEFve \x85", "windows-1252"},
         {"Western European",
             "Gr\xFC\xDF"
             "e aus K\xF6ln, M\xFCnchen und D\xFCsseldorf: Caf\xE9, Cr\xE8me, "

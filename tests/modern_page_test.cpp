@@ -125,6 +125,8 @@ TEST(DataBlock, FieldsAreTheShownTextEscapedForTheBlock)
         {"&lt;/template&gt;&lt;script&gt;x()&lt;/script&gt;", "\\l/template>\\lscript>x()\\l/script>", true, false},
         {"<b>bold</b> and <i title=\"a>b\">it</i>", "bold and it", false, false},
         {"<!-- gone -->kept", "kept", false, false},
+        {"line<br>break<BR/>and<br />more", "line\\nbreak\\nand\\nmore", true, false},
+        {"<bread>x", "x", false, false},
         {"a < b", "a \\l b", true, false},
         {"back\\slash\ttab\nline\rcr", "back\\\\slash\\ttab\\nline\\rcr", true, false},
         {"&unknown; & lone", "\\aunknown; \\a lone", true, false},

@@ -111,15 +111,18 @@ TEST(SetJournal, RecoveryFinishesOrTakesBackWhatACommitLeft)
             else if (name.starts_with("@"))
                 path = base + "/" + names.Prefix() + name.substr(1);
             std::string text = content;
-            // The record names its pages in the folder made for the case.
-            for (std::size_t at; (at = text.find("F/")) != std::string::npos;) {
+            // The record names its pages in the folder made for the case. The search goes on after
+            // each folder put in, whose own name may end in "F".
+            for (std::size_t at, from = 0; (at = text.find("F/", from)) != std::string::npos;) {
                 const std::string target = base + "/";
                 // A target's length comes before it.
                 const std::size_t lengthEnd = text.rfind(' ', at - 1);
                 const std::size_t lengthStart = text.rfind(' ', lengthEnd - 1) + 1;
-                const std::size_t length = std::stoul(text.substr(lengthStart, lengthEnd - lengthStart));
+                const std::string oldLength = text.substr(lengthStart, lengthEnd - lengthStart);
+                const std::string newLength = std::to_string(std::stoul(oldLength) - 2 + target.size());
                 text.replace(at, 2, target);
-                text.replace(lengthStart, lengthEnd - lengthStart, std::to_string(length - 2 + target.size()));
+                text.replace(lengthStart, oldLength.size(), newLength);
+                from = at + target.size() + newLength.size() - oldLength.size();
             }
             Put(path, text);
         }

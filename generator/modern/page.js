@@ -441,25 +441,38 @@
     const escaped = folded.replace(/[\\\t\n\r<&]/g, (c) =>
       c === '\\' ? '\\\\' : c === '\t' ? '\\t' : c === '\n' ? '\\n' : c === '\r' ? '\\r' : c === '<' ? '\\l' : '\\a');
     const exact = (row) => cellTexts(row).some((text) => fold(text).includes(folded));
+    // A block of ASCII alone is searched as it is, ignoring case, and needs no folded copy.
+    const pattern = new RegExp(escaped.replace(/[.*+?^${}()|[\]\\/-]/g, '\\$&'), 'gi');
     for (const block of blocks) {
       if (block.folded === undefined) {
-        const text = fold(block.text);
-        block.folded = text.length === block.text.length ? text : null;
+        if (!/[^\x00-\x7f]/.test(block.text)) {
+          block.folded = false;
+        } else {
+          const text = fold(block.text);
+          block.folded = text.length === block.text.length ? text : null;
+        }
       }
       const { starts } = block;
       if (block.folded === null) {
         for (let line = 0; line < block.lines; line++) if (exact(block.first + line)) hits[block.first + line] = 1;
         continue;
       }
-      const text = block.folded;
+      const text = block.folded || block.text;
+      const find = block.folded
+        ? (from) => text.indexOf(escaped, from)
+        : (from) => {
+            pattern.lastIndex = from;
+            const match = pattern.exec(text);
+            return match ? match.index : -1;
+          };
       let line = 0;
-      for (let at = text.indexOf(escaped); at >= 0; ) {
+      for (let at = find(0); at >= 0; ) {
         while (starts[line + 1] <= at) line++;
         const row = block.first + line;
         if (!verifyHits || exact(row)) hits[row] = 1;
         line++;
         if (line >= block.lines) break;
-        at = text.indexOf(escaped, starts[line]);
+        at = find(starts[line]);
       }
     }
     return hits;

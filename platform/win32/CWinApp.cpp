@@ -1,5 +1,6 @@
 #include "CWinApp.h"
 
+#include "IconResources.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -45,10 +46,7 @@ const MessageMap* CWinApp::GetThisMessageMap()
 
 HICON CWinApp::LoadIcon(UINT id) const
 {
-    // The system shares the icon at the standard size and frees it with the program.
-    if (id > 0xFFFFu)
-        return nullptr;
-    return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+    return AfxLoadIcon(id);
 }
 
 CWinApp* AfxGetApp()

@@ -2,6 +2,7 @@
 
 #include "CMenu.h"
 #include "CWinApp.h"
+#include "IconResources.h"
 #include "UiText.h"
 
 #include <algorithm>
@@ -194,6 +195,9 @@ BOOL CWnd::IsWindowVisible() const
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
 {
+    // The small icon (title bar, taskbar) is the image drawn for its size, not the big one shrunk.
+    if (!bigIcon)
+        icon = SmallIconOf(icon);
     return reinterpret_cast<HICON>(
         SendMessage(WM_SETICON, static_cast<WPARAM>(bigIcon ? ICON_BIG : ICON_SMALL), reinterpret_cast<LPARAM>(icon)));
 }

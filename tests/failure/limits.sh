@@ -124,14 +124,21 @@ EndlessFieldIsAnInputError() {
 }
 
 # Where no thread can be started (a limit of one process for the user), CSV mode reads on its
-# main thread and writes the same page.
+# main thread and writes the same page. The run is made by a user of its own, whose processes no
+# other test starts: the limit counts every process of the user, and an exec beyond it fails.
 CsvWithoutThreadsReadsOnTheMainThread() {
-    ((EUID == 0)) || skip "needs root, to run as nobody with a limit of one process"
+    ((EUID == 0)) || skip "needs root, to run as a user of its own with a limit of one process"
+    local user=64999
+    ! pgrep -u "$user" >/dev/null || skip "user $user has processes"
     printf 'Name,Mail\nAnn,<ann@b.example>\nBob,x\n' >"$fixtures/in.csv"
     "$QUORVEL_PAGE" --csv "$fixtures/in.csv" --output "$fixtures/expected.html" || fail "no reference page"
     chmod 755 "$fixtures" && chmod 644 "$fixtures/in.csv"
-    give_away "$work"
-    run_page --unprivileged --limit -u 1 --csv "$fixtures/in.csv" --output "$work/page.html"
+    chown "$user:$user" "$work"
+    status=0
+    timeout --signal=KILL "$run_seconds" bash -c 'ulimit -u 1 && exec setpriv --reuid="$1" --regid="$1" \
+        --clear-groups -- "$2" --csv "$3" --output "$4"' bash "$user" "$QUORVEL_PAGE" "$fixtures/in.csv" \
+        "$work/page.html" 2>"$fixtures/stderr" || status=$?
+    stderr=$(<"$fixtures/stderr")
     expect_status 0
     expect_stderr_empty
     expect_same page.html "$fixtures/expected.html"

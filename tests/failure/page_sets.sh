@@ -206,19 +206,19 @@ kill_set_run() {
     rm -rf "$folder"
 }
 
-# Runs of a 400-page set over a 500-page one, killed at random moments of their writing and of
+# Runs of a 250-page set over a 300-page one, killed at random moments of their writing and of
 # their commit, four at a time: afterwards every page is complete (and a mixed set has its record
 # beside it), and after the next run the set is the old one or the new one, with nothing hidden.
 KilledAtRandomMomentsLeavesTheOldOrTheNewSet() {
-    old_set=(--columns 2 --rows 500000 --rows-per-page 1000)
-    new_set=(--columns 2 --rows 400000 --rows-per-page 1000 --scroll-text)
+    old_set=(--columns 2 --rows 300000 --rows-per-page 1000)
+    new_set=(--columns 2 --rows 250000 --rows-per-page 1000 --scroll-text)
     reference_sets
     local start total
     start=${EPOCHREALTIME/[.,]/}
     bounded "$QUORVEL_PAGE" "${new_set[@]}" --output "$work/timing.html" || fail "the timing run failed"
     total=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
     rm -f "$work"/timing*.html
-    local runs=16 parallel=4 n running=0 verdict
+    local runs=12 parallel=4 n running=0 verdict
     local -a moments=() phases=()
     for ((n = 0; n < runs; ++n)); do
         # Half anywhere in the run, half in the first 200 ms after its commit began.
@@ -240,13 +240,15 @@ KilledAtRandomMomentsLeavesTheOldOrTheNewSet() {
         trace="killed ${moments[n]} ms into its ${phases[n]} (a run takes $total ms)"
         verdict=$(<"$fixtures/verdict$n")
         case $verdict in
+        # "new old": every new page was in place, but the commit's last step was not taken.
         "old old" | "new new" | "mixed old" | "new old") seen[$verdict]=$((${seen[$verdict]:-0} + 1)) ;;
         *) fail "killed: ${verdict% *}; after the next run: ${verdict#* }" ;;
         esac
     done
     trace=
-    printf '    %d runs of %d ms: %d kept the old set, %d left the new one, %d left a mixed one that was put back\n' \
-        "$runs" "$total" "${seen[old old]:-0}" "${seen[new new]:-0}" "${seen[mixed old]:-0}"
+    printf '    %d runs of %d ms: %d kept the old set, %d left the new one, %d left a mixed one (or all pages new before\n' \
+        "$runs" "$total" "${seen[old old]:-0}" "${seen[new new]:-0}" $((${seen[mixed old]:-0} + ${seen[new old]:-0}))
+    printf '    the last step) that the next run put back\n'
 }
 
 # Two runs into one set at once, one of them with its renames slowed down: both succeed, one

@@ -4,7 +4,10 @@
 # folder's owner, and never to a device. Every case runs as root and as nobody.
 source "$(dirname "$0")/assert.sh"
 
-((EUID == 0)) || skip "the links must belong to other users: run as root"
+# The links must belong to other users, which only root can give them.
+need_root() {
+    ((EUID == 0)) || skip "the links must belong to other users: run as root"
+}
 
 # The users of each run: the writer, and another user who owns neither the writer's files nor
 # the shared folder.
@@ -48,6 +51,7 @@ LinksInSharedFoldersAreFollowedAsLinuxAllows() {
         "1777 root   writer device refused  the writer's own link there, to a device"
         "0755 writer writer device followed a link to a device in the writer's own folder"
     )
+    need_root
     local writer row bits owner linker leads verdict what user_of
     reference_page demo "$fixtures/demo.html"
     page_args demo
@@ -86,6 +90,7 @@ LinksInSharedFoldersAreFollowedAsLinuxAllows() {
 # A chain of links: the link in the writer's own folder is followed, the next one, in a shared
 # folder and another user's, is refused, and the message names that one.
 ChainThroughASharedFolderNamesTheRefusedLink() {
+    need_root
     local writer
     for writer in "${writers[@]}"; do
         trace="as $writer"

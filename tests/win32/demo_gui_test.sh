@@ -3,7 +3,8 @@
 # presses (xdotool): the main window with its presets, the window menu's About item and the About
 # box, Create Html with the Save As dialog, the page written under a name that is not ASCII in a
 # folder that is not either, the shell's "open" asked for it (a stub program registered for .html
-# records what it gets), and Escape ending the program.
+# records what it gets), the same name again answered by the question before replacing it, and
+# Escape ending the program.
 #
 #     xvfb-run -a tests/win32/demo_gui_test.sh quorvel-demo.exe window-inspector.exe open-logger.exe
 #
@@ -17,7 +18,7 @@ inspector=$(realpath "$2")
 logger=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
 
-for tool in wine wineserver openbox xdotool; do
+for tool in wine wineserver openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh windows)"; exit 77; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no display; run under xvfb-run"; exit 77; }
@@ -36,6 +37,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  echo "(the focus is with \"$(xdotool getactivewindow getwindowname 2>/dev/null)\")" >&2
   exit 1
 }
 
@@ -102,6 +104,17 @@ echo "$main"
 grep -q '^control|Edit|1000|5|' <<<"$main" || fail "the column field does not hold 5"
 grep -q '^control|Edit|1001|20|' <<<"$main" || fail "the row field does not hold 20"
 grep -q '^control|Button|1003|Insert Scrolltext|' <<<"$main" || fail "no check box \"Insert Scrolltext\""
+# The window's big and small icons, as Wine hands them to the window manager: the group's 32 and
+# its 16 pixel image. (Wine does not answer WM_GETICON from another process.)
+window_icons() {
+  xprop -id "$(xdotool search --name '^Quorvel Demo$' | head -1)" _NET_WM_ICON 2>/dev/null |
+    grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true
+}
+deadline=$((SECONDS + 10))
+until [ "$(window_icons)" = "Icon (16 x 16) Icon (32 x 32) " ]; do
+  ((SECONDS < deadline)) || fail "the window has not its 32 and 16 pixel icons: $(window_icons)"
+  sleep 0.3
+done
 
 echo "== Alt+Space opens the window menu; its last item, About, opens the About box"
 wait_for_focus "Quorvel Demo" 15
@@ -158,8 +171,41 @@ cat "$log"
 expected=$(windows_path "$page")
 grep -qiF "$expected" "$log" || fail "the opener got $(cat "$log"), not $expected"
 
+echo "== the same name again, with the banner: the dialog asks before replacing the page"
+wait_for_no_window "Save HTML file as..." 10
+# As below: the opener started meanwhile may keep the focus from coming back.
+xdotool search --name "^Quorvel Demo\$" windowactivate 2>/dev/null || true
+wait_for_focus "Quorvel Demo" 15
+# The focus went back to Create Html; after it in the tab order comes the check box.
+keys Tab space shift+Tab space
+wait_for_window "Save HTML file as..." 30
+wait_for_focus "Save HTML file as..." 15
+xdotool type --delay 60 "überblick"
+sleep 0.4
+keys Return
+# The question is a message box with the dialog's title, over it, with Yes (6) and No (7).
+deadline=$((SECONDS + 15))
+until inspect "Save HTML file as..." | grep -q '^control|Button|6|'; do
+  ((SECONDS < deadline)) || fail "the Save As dialog did not ask before replacing the page"
+  sleep 0.3
+done
+keys alt+y
+deadline=$((SECONDS + 15))
+until grep -q 'Scrolling text for your messages' "$page"; do
+  ((SECONDS < deadline)) || fail "the page was not replaced by the one with the banner"
+  sleep 0.3
+done
+deadline=$((SECONDS + 15))
+until [ "$(wc -l <"$log")" -eq 2 ]; do
+  ((SECONDS < deadline)) || fail "the shell's open was not asked for the replaced page"
+  sleep 0.3
+done
+
 echo "== Escape ends the program"
 wait_for_no_window "Save HTML file as..." 10
+# The opener started meanwhile may keep the window manager from giving the focus back, where
+# Windows would: the test gives it, since Escape is what it is about here.
+xdotool search --name "^Quorvel Demo\$" windowactivate 2>/dev/null || true
 wait_for_focus "Quorvel Demo" 15
 keys Escape
 deadline=$((SECONDS + 20))

@@ -1,0 +1,129 @@
+// Opens modern pages in headless chromium and measures what a reader waits for: the first rows
+// shown (first contentful paint, with the first rows in it), the page idle (its script done and
+// the first idle callback after it), a sort and a search over all rows, and the tab's memory.
+//
+//   node bench/modern_in_browser.mjs PAGE.html...      # one line of JSON per page
+//
+// Run through bench/modern_bench.sh. Needs tests/browser's packages (npm ci there) and chromium.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
+
+const require = createRequire(new URL('../tests/browser/package.json', import.meta.url));
+const playwright = await import(pathToFileURL(require.resolve('playwright-core')).href);
+const { chromium } = playwright.chromium ? playwright : playwright.default;
+const runs = Number(process.env.RUNS ?? 3);
+const isRoot = process.getuid() === 0;
+
+// The memory (proportional set size) of the renderer processes of the browser that runs with
+// `profile`, in bytes: the tab's memory. Renderers descend from that browser through its zygote.
+function rendererBytes(profile) {
+  const parent = new Map();
+  const commandLine = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parent.set(pid, stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      commandLine.set(pid, fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0'));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const browsers = [...commandLine].filter(([, args]) => args.some((arg) => arg === `--user-data-dir=${profile}`)
+    && !args.some((arg) => arg.startsWith('--type='))).map(([pid]) => pid);
+  const descends = (pid) => {
+    for (let at = pid, depth = 0; at && depth < 6; at = parent.get(at), depth++) if (browsers.includes(at)) return true;
+    return false;
+  };
+  let total = 0;
+  for (const [pid, args] of commandLine) {
+    if (!args.join(' ').includes('--type=renderer') || !descends(pid)) continue;
+    try {
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      total += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]) * 1024;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+
+for (const file of process.argv.slice(2)) {
+  const samples = [];
+  for (let run = 0; run < runs; run++) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-bench-chromium-'));
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+      headless: true,
+      chromiumSandbox: !isRoot,
+      args: ['--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-gpu',
+        '--enable-precise-memory-info'],
+      viewport: { width: 1200, height: 800 },
+    });
+    const tab = context.pages()[0] ?? (await context.newPage());
+    await tab.goto(pathToFileURL(file).href, { waitUntil: 'load', timeout: 120000 });
+    await tab.waitForFunction(() => document.documentElement.dataset.quorvelReady === 'true', null, { timeout: 120000 });
+    const timing = await tab.evaluate(
+      () =>
+        new Promise((resolve) => {
+          requestIdleCallback(() => {
+            const paint = performance.getEntriesByName('first-contentful-paint')[0];
+            const ready = performance.getEntriesByName('quorvel-ready')[0];
+            resolve({ firstRows: paint?.startTime, ready: ready?.startTime, idle: performance.now() });
+          });
+        }),
+    );
+    // Sort (ascending by the first column, twice: from the input's order, then descending) and a search.
+    const work = await tab.evaluate(async () => {
+      const settle = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const button = document.querySelector('thead th button');
+      let start = performance.now();
+      button.click();
+      await settle();
+      const sort = performance.now() - start;
+      start = performance.now();
+      button.click();
+      await settle();
+      const sortAgain = performance.now() - start;
+      button.click();
+      await settle();
+      const search = document.getElementById('quorvel-search');
+      const status = document.getElementById('quorvel-status');
+      const total = Number(status.textContent.split(' of ')[1].split(' ')[0]);
+      const changed = new Promise((resolve) =>
+        new MutationObserver(() => resolve()).observe(status, { childList: true, characterData: true, subtree: true }));
+      search.value = 'row 4242';
+      start = performance.now();
+      search.dispatchEvent(new Event('input'));
+      await changed;
+      await settle();
+      // The pause the page waits for more typing before it searches a large table is not work.
+      const debounce = total > 20000 ? 150 : 0;
+      return { sort, sortAgain, search: performance.now() - start - debounce, found: status.textContent };
+    });
+    const heap = await tab.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
+    samples.push({ ...timing, ...work, heap, tab: rendererBytes(profile) });
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  const pick = (key) => median(samples.map((sample) => sample[key]));
+  const size = fs.statSync(file).size;
+  console.log(JSON.stringify({
+    page: path.basename(file),
+    bytes: size,
+    firstRowsMs: Math.round(pick('firstRows')),
+    readyMs: Math.round(pick('ready')),
+    idleMs: Math.round(pick('idle')),
+    sortMs: Math.round(pick('sort')),
+    sortDescendingMs: Math.round(pick('sortAgain')),
+    searchMs: Math.round(pick('search')),
+    found: samples[0].found,
+    jsHeapMiB: Math.round(pick('heap') / 1048576),
+    tabMiB: Math.round(pick('tab') / 1048576),
+    tabPerPageSize: Number((pick('tab') / size).toFixed(2)),
+  }));
+}
