@@ -77,6 +77,7 @@ for (const file of process.argv.slice(2)) {
           });
         }),
     );
+    const idleTab = rendererBytes(profile);
     // Sort (ascending by the first column, twice: from the input's order, then descending) and a search.
     const work = await tab.evaluate(async () => {
       const settle = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
@@ -106,7 +107,7 @@ for (const file of process.argv.slice(2)) {
       return { sort, sortAgain, search: performance.now() - start - debounce, found: status.textContent };
     });
     const heap = await tab.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
-    samples.push({ ...timing, ...work, heap, tab: rendererBytes(profile) });
+    samples.push({ ...timing, ...work, heap, idleTab, tab: rendererBytes(profile) });
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
@@ -123,6 +124,7 @@ for (const file of process.argv.slice(2)) {
     searchMs: Math.round(pick('search')),
     found: samples[0].found,
     jsHeapMiB: Math.round(pick('heap') / 1048576),
+    tabIdleMiB: Math.round(pick('idleTab') / 1048576),
     tabMiB: Math.round(pick('tab') / 1048576),
     tabPerPageSize: Number((pick('tab') / size).toFixed(2)),
   }));

@@ -51,6 +51,7 @@ constexpr std::array<std::string_view, 128> MakeEscapes(bool attribute)
     table['<'] = "&lt;";
     table['>'] = "&gt;";
     table['"'] = "&quot;";
+    table['#'] = kNumberSign;  // only where it begins the name of a template part
     return table;
 }
 
@@ -80,10 +81,7 @@ template <bool Attribute> void Append(std::string& out, std::string_view text)
         const unsigned char c = data[i];
         std::string_view escape;
         std::size_t length = 1;
-        if (c == '#') {
-            if (NamesTemplatePart(text.substr(i)))
-                escape = kNumberSign;
-        } else if (c < 0x80) {
+        if (c < 0x80) {
             escape = Attribute ? kAttributeEscapes[c] : kTextEscapes[c];
         } else {
             const utf8::Sequence sequence = utf8::Read(data + i, size - i);
@@ -91,7 +89,7 @@ template <bool Attribute> void Append(std::string& out, std::string_view text)
             if (!sequence.wellFormed || CannotShow(sequence.codePoint))
                 escape = kReplacement;
         }
-        if (!escape.empty()) {
+        if (!escape.empty() && (c != '#' || NamesTemplatePart(text.substr(i)))) {
             out.append(text, from, i - from);
             out += escape;
             from = i + length;
@@ -116,8 +114,9 @@ constexpr bool MayNeedLook(std::uint64_t word)
 {
     const std::uint64_t low = word & ~kHighs;
     const bool outside = ((word | (low + kOnes) | ~(low + 0x60 * kOnes)) & kHighs) != 0;  // < 0x20, DEL, > DEL
-    return outside || HasByte(word, '&') || HasByte(word, '<') || HasByte(word, '>') || HasByte(word, '"')
-        || HasByte(word, '#');
+    // '<' and '>' differ in one bit only, and so do '"' and '#': one test finds either of a pair.
+    static_assert(('<' | 0x02) == '>' && ('"' | 0x01) == '#');
+    return outside || HasByte(word, '&') || HasByte(word & ~(kOnes * 0x02), '<') || HasByte(word & ~kOnes, '"');
 }
 
 // The bytes of a text of fewer than eight as one word, without a loop: loads that overlap cover

@@ -144,7 +144,10 @@ TEST(LikelyEncoding, NamesTheEncodingOfBytesThatAreNotUtf8)
             "M\x9Fller, J\x9Frgen; K\x9Aln; Stra\xA7"
             "e; \x8Argerlich",
             "macintosh"},
-        {"windows-1252's quotes and apostrophes", "\x93" "Caf\xE9\x94 \x96 don\x92t na\xEFve \x85", "windows-1252"},
+        {"windows-1252's quotes and apostrophes",
+            "\x93"
+            "Caf\xE9\x94 \x96 don\x92t na\xEFve \x85",
+            "windows-1252"},
         {"Western European",
             "Gr\xFC\xDF"
             "e aus K\xF6ln, M\xFCnchen und D\xFCsseldorf: Caf\xE9, Cr\xE8me, "

@@ -33,6 +33,8 @@
   let total = tableRows;
   for (const node of Array.from(doc.querySelectorAll('template.quorvel-rows'))) {
     const text = node.content.textContent;
+    // The DOM's copy goes at once: the rows live on in `text` alone.
+    node.content.replaceChildren();
     node.remove();
     let starts = new Uint32Array(1024);
     let lines = 0;

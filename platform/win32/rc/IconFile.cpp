@@ -45,7 +45,10 @@ std::string ImageBytes(const XpmImage& image)
         out.push_back(static_cast<char>((colour >> 16) & 0xFFu));
         out.push_back('\0');
     }
-    const auto pixel = [&image](int x, int y) { return image.pixels[static_cast<std::size_t>(y * image.width + x)]; };
+    const auto pixel = [&image](int x, int y) {
+        return image
+            .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+    };
     for (int y = image.height - 1; y >= 0; --y) {
         std::string row(colourRow, '\0');
         for (int x = 0; x < image.width; ++x) {

@@ -57,7 +57,7 @@ XpmImage ParseXpm(std::string_view text, std::string& error)
         header >> image.width >> image.height >> colours >> perPixel;
     }
     if (image.width <= 0 || image.height <= 0 || colours <= 0 || perPixel <= 0
-        || strings.size() != static_cast<std::size_t>(1 + colours + image.height)) {
+        || strings.size() != 1 + static_cast<std::size_t>(colours) + static_cast<std::size_t>(image.height)) {
         error = "not an XPM image: the header or the number of lines is wrong";
         return {};
     }
@@ -79,7 +79,7 @@ XpmImage ParseXpm(std::string_view text, std::string& error)
     }
     const auto rowLength = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(perPixel);
     for (int row = 0; row < image.height; ++row) {
-        const std::string_view pixels = strings[static_cast<std::size_t>(1 + colours + row)];
+        const std::string_view pixels = strings[1 + static_cast<std::size_t>(colours) + static_cast<std::size_t>(row)];
         if (pixels.size() != rowLength) {
             error = "row " + std::to_string(row + 1) + " has the wrong length";
             return {};
