@@ -1,6 +1,5 @@
 # Tests of the Win32 demo under Wine: its resources read back from the program, the dialog layer's
-# classes over real controls, and the program
-# itself on a virtual display, driven by real key presses.
+# classes over real controls, and the program itself on a virtual display, driven by real key presses.
 
 # The resources against the data that the Qt backend shows, through Windows' own functions.
 add_executable(win32_resources_test win32/resources_test.cpp win32/ResourceReader.cpp win32/ResourceReader.h
