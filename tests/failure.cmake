@@ -11,6 +11,9 @@ endfunction()
 quorvel_add_failure_test(WriteTargets write_targets.sh)
 quorvel_add_failure_test(Permissions permissions.sh)
 quorvel_add_failure_test(Limits limits.sh)
+# A limit of one process for nobody fails while any other run as nobody is alive: no other test
+# runs beside it.
+set_tests_properties(Failure.Limits PROPERTIES RUN_SERIAL TRUE)
 quorvel_add_failure_test(BadInput bad_input.sh)
 quorvel_add_failure_test(SyscallFaults syscall_faults.sh)
 quorvel_add_failure_test(Interrupted interrupted.sh)

@@ -82,6 +82,21 @@ const kinds = [
 ];
 const kindsCsv = `${kinds.map((row) => row.map((cell) => `"${cell}"`).join(',')).join('\n')}\n`;
 
+// Random texts that exercise the fast sort's keys: letters of both cases, digit runs with leading
+// zeros, spaces, ASCII punctuation, and some that are not ASCII, which the collator sorts alone.
+function randomTexts(count, seed) {
+  let state = seed;
+  const next = (n) => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return state % n;
+  };
+  const pieces = ['a', 'B', 'b', 'A', 'z', 'Z', '0', '00', '1', '9', '10', '007', ' ', '-', '.', ',', '_', '(',
+    '#', '$', '+', '~', '\'', 'é', 'É', 'ß'];
+  return Array.from({ length: count }, () => Array.from({ length: next(7) }, () => pieces[next(pieces.length)]).join(''));
+}
+const sortTexts = randomTexts(2500, 42);
+const sortCsv = `Text,Row\n${sortTexts.map((text, i) => `"${text.replaceAll('"', '""')}",${i + 1}`).join('\n')}\n`;
+
 const pages = {};
 let browser;
 let userDataDir;
@@ -103,6 +118,7 @@ before(async () => {
   pages.paged2 = path.join(outDir, 'modern-paged-2.html');
   pages.paged3 = path.join(outDir, 'modern-paged-3.html');
   pages.large = makePage('modern-large.html', ['--rows', '5000']);
+  pages.sorting = makePage('modern-sorting.html', [], sortCsv);
   pages.million = makePage('modern-million.html', ['--rows', '1000000']);
 
   const { chromium } = await import('playwright-core');
@@ -228,6 +244,29 @@ test('every column kind sorts on click, Enter and Space: ascending, descending, 
       assert.deepEqual(seen.sort, [0, 1, 2].map((c) => (c === column ? state : null)));
     }
   }
+  assert.deepEqual(errors, []);
+  await tab.close();
+});
+
+test('text sorts as Intl.Collator orders it, over table rows and data rows alike', async () => {
+  const { tab, errors } = await open(pages.sorting);
+  await tab.locator('thead th button').first().click();
+  // Every row, read window by window down the whole table.
+  const seen = await tab.evaluate(`(async () => {
+    const frame = document.querySelector('.quorvel-frame');
+    const rows = new Map();
+    for (let top = 0; ; top += frame.clientHeight / 2) {
+      frame.scrollTop = top;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+      for (const row of (${shownRows})()) rows.set(row.index, row.cells[1]);
+      if (top > frame.scrollHeight) break;
+    }
+    return [...rows].sort((a, b) => a[0] - b[0]).map(([, number]) => Number(number));
+  })()`);
+  const expected = sortTexts.map((_, i) => i).sort((a, b) => collator.compare(sortTexts[a], sortTexts[b]) || a - b)
+    .map((i) => i + 1);
+  assert.equal(seen.length, expected.length);
+  assert.deepEqual(seen, expected);
   assert.deepEqual(errors, []);
   await tab.close();
 });
