@@ -1,5 +1,5 @@
-# Tests of the Win32 demo under Wine: its resources read back from the program, and the program
-# itself on a virtual display, driven by real key presses.
+# Tests of the Win32 demo under Wine: its resources read back from the program, the dialog layer's
+# classes over real controls, and the program itself on a virtual display, driven by real key presses.
 
 # The resources against the data that the Qt backend shows, through Windows' own functions.
 add_executable(win32_resources_test win32/resources_test.cpp win32/ResourceReader.cpp win32/ResourceReader.h
@@ -26,4 +26,14 @@ if(QUORVEL_XVFB_RUN)
     COMMAND ${QUORVEL_XVFB_RUN} -a -s "-screen 0 1024x768x24" ${CMAKE_CURRENT_SOURCE_DIR}/win32/demo_gui_test.sh
       $<TARGET_FILE:quorvel-demo> $<TARGET_FILE:WindowInspector> $<TARGET_FILE:OpenLogger>)
   set_tests_properties(DemoGuiUnderWine PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+endif()
+
+# The layer's classes over real controls and menus; windows need a display, even hidden ones.
+add_executable(platform_win32_test win32/platform_win32_test.cpp)
+target_link_libraries(platform_win32_test PRIVATE Quorvel::PlatformWin32 GTest::gtest GTest::gtest_main)
+quorvel_set_warnings(platform_win32_test)
+if(QUORVEL_XVFB_RUN)
+  add_test(NAME Win32DialogLayer COMMAND ${QUORVEL_XVFB_RUN} -a ${CMAKE_CROSSCOMPILING_EMULATOR}
+    $<TARGET_FILE:platform_win32_test>)
+  set_tests_properties(Win32DialogLayer PROPERTIES TIMEOUT 120)
 endif()
