@@ -41,3 +41,8 @@ set(quorvel_not_on_windows_file ${CMAKE_CURRENT_BINARY_DIR}/not_on_windows.cmake
 file(WRITE ${quorvel_not_on_windows_file} "set_tests_properties(${quorvel_not_on_windows} PROPERTIES DISABLED TRUE)\n")
 # Read after the files that gtest_discover_tests made, which define the tests.
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${quorvel_not_on_windows_file})
+
+if(QUORVEL_BUILD_CLI)
+  quorvel_add_test(page_set_windows_test windows/page_set_windows_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)
+  target_include_directories(page_set_windows_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
