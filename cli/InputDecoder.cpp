@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -17,6 +18,12 @@ constexpr ByteOrderMark kMarks[] = {
     {"\xEF\xBB\xBF", "UTF-8"},
     {"\xFF\xFE", "UTF-16LE"},
     {"\xFE\xFF", "UTF-16BE"},
+};
+// Read only where UTF-32 is asked for: FF FE 00 00 also begins UTF-16LE text whose first
+// character is U+0000. Listed after the UTF-16 marks, so that the longer mark wins.
+constexpr ByteOrderMark kUtf32Marks[] = {
+    {std::string_view("\xFF\xFE\0\0", 4), "UTF-32LE"},
+    {std::string_view("\0\0\xFE\xFF", 4), "UTF-32BE"},
 };
 
 // Enough of the start of an input to tell UTF-16 without a byte-order mark.
@@ -157,12 +164,15 @@ std::string_view InputDecoder::Decode(std::string_view bytes, bool atEnd)
 bool InputDecoder::Start(std::string_view bytes, bool atEnd)
 {
     const ByteOrderMark* found = nullptr;
-    for (const ByteOrderMark& mark : kMarks) {
-        if (bytes.starts_with(mark.bytes))
-            found = &mark;
-        else if (!atEnd && mark.bytes.starts_with(bytes))
-            return false;  // the rest of a mark may follow
-    }
+    const std::span<const ByteOrderMark> utf32Marks
+        = UnitOf(m_named) == 4 ? std::span<const ByteOrderMark>(kUtf32Marks) : std::span<const ByteOrderMark>();
+    for (const std::span<const ByteOrderMark> marks : {std::span<const ByteOrderMark>(kMarks), utf32Marks})
+        for (const ByteOrderMark& mark : marks) {
+            if (bytes.starts_with(mark.bytes))
+                found = &mark;
+            else if (!atEnd && mark.bytes.starts_with(bytes))
+                return false;  // the rest of a mark may follow
+        }
     if (found == nullptr && m_named.empty() && bytes.size() < kSniffBytes && !atEnd)
         return false;  // more of the start tells whether it is UTF-16
     m_started = true;

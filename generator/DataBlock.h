@@ -17,12 +17,12 @@ struct Needs {
 
 /// The block's rows are lines ending in LF and their fields are separated by TAB. A field is the
 /// text of the cell's markup as a browser shows it, with character references decoded, a `<br>`
-/// as a line break and other tags left out; a cell that is one link (`<a href="...">text</a>`) keeps its address after the text,
-/// behind "\|", when `modern_text::IsSafeLink` accepts it. In the text and the address, a
-/// backslash, TAB, LF, CR, "<" and "&" are written "\\", "\t", "\n", "\r", "\l" and "\a", so
-/// that the block, the text of a template element, holds no markup and no character reference
-/// and cannot end early, and a browser reads it exactly as written; what a page must not hold becomes
-/// U+FFFD, as `modern_text::PutText` makes it. U+2028 and U+2029 are data like any other.
+/// as a line break and other tags left out; a cell that is one link (`<a href="...">text</a>`) keeps its address after
+/// the text, behind "\|", when `modern_text::IsSafeLink` accepts it. In the text and the address, a backslash, TAB, LF,
+/// CR, "<" and "&" are written "\\", "\t", "\n", "\r", "\l" and "\a", so that the block, the text of a template
+/// element, holds no markup and no character reference and cannot end early, and a browser reads it exactly as written;
+/// what a page must not hold becomes U+FFFD, as `modern_text::PutText` makes it. U+2028 and U+2029 are data like any
+/// other.
 ///
 /// Puts the field of `cell` at `out`, which has room for `kGrowth` times its size; returns its end.
 char* PutField(char* out, std::string_view cell, Needs& needs);

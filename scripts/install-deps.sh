@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a task of this project needs, and only those missing.
-#   scripts/install-deps.sh [build|test|demo|peers|browser|tools|package|windows-gui|fresh]...
+#   scripts/install-deps.sh [build|test|demo|peers|browser|tools|package|windows|windows-gui|fresh]...
 set -euo pipefail
 
 declare -A sets=(
@@ -12,6 +12,7 @@ declare -A sets=(
   [tools]="clang libclang-rt-14-dev clang-format clang-tidy"
   [fresh]="debootstrap git util-linux"
   [package]="dpkg-dev file binutils lintian man-db groff-base bash-completion xvfb xauth x11-utils desktop-file-utils"
+  [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix googletest libcli11-dev wine64 wine"
   [windows-gui]="g++ g++-mingw-w64-x86-64-posix googletest wine64 wine nsis unzip xvfb xauth x11-utils openbox xdotool"
 )
 

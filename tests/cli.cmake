@@ -3,6 +3,8 @@ quorvel_add_test(input_decoder_test input_decoder_test.cpp LIBRARIES Quorvel::Cs
 quorvel_add_test(row_pipe_test row_pipe_test.cpp LIBRARIES Quorvel::PageTool)
 quorvel_add_test(csv_table_test csv_table_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)
 
+quorvel_add_test(page_set_files_test page_set_files_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)
+
 # Linux only: cli_test starts the program with fork and exec, the Python comparison and the
 # documentation checks run host programs on it. On Windows, windows.cmake runs quorvel-page.exe from
 # the outside and compares its pages with the Linux program's.
@@ -36,4 +38,3 @@ add_test(NAME BashCompletionOffersOptionsFilesAndValues
           $<TARGET_FILE:quorvel-page>)
 set_tests_properties(ManualPagesRenderWithoutWarnings ManualPageDocumentsEveryOption
   BashCompletionOffersOptionsFilesAndValues PROPERTIES TIMEOUT 60)
-quorvel_add_test(page_set_files_test page_set_files_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)

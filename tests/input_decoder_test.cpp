@@ -108,6 +108,12 @@ TEST(InputDecoder, ByteOrderMarksDecideTheEncoding)
         {"a mark decides over --encoding", "windows-1252", "\xEF\xBB\xBF\xC3\xA9", "\xC3\xA9"},
         {"UTF-16 mark over --encoding", "iso-8859-1", std::string("\xFF\xFEx\0", 4), "x", std::nullopt, false,
             "UTF-16LE"},
+        {"UTF-32LE mark where UTF-32 is asked for", "UTF-32", std::string("\xFF\xFE\0\0x\0\0\0", 8), "x", std::nullopt,
+            false, "UTF-32LE"},
+        {"UTF-32BE mark where UTF-32 is asked for", "utf-32", std::string("\0\0\xFE\xFF\0\0\0x", 8), "x", std::nullopt,
+            false, "UTF-32BE"},
+        {"otherwise FF FE 00 00 is UTF-16LE and U+0000", "", std::string("\xFF\xFE\0\0x\0", 6), std::string("\0x", 2),
+            std::nullopt, false, "UTF-16LE"},
     };
     for (const Case& c : cases)
         Check(c);

@@ -1,6 +1,7 @@
 #include "PageFixture.h"
 #include "PendingFiles.h"
 #include "SetJournal.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -141,12 +142,12 @@ TEST(PendingFiles, HoldsAnyNumberAndUndoesTheLatestFirst)
     // Thousands of files: in memory where there is a file system there.
     const char* temporary = std::getenv("TMPDIR");
     if (fs::is_directory("/dev/shm"))
-        setenv("TMPDIR", "/dev/shm", 1);
+        SetEnvironment("TMPDIR", "/dev/shm");
     TempFolder folder;
     if (temporary)
-        setenv("TMPDIR", temporary, 1);
+        SetEnvironment("TMPDIR", temporary);
     else
-        unsetenv("TMPDIR");
+        UnsetEnvironment("TMPDIR");
     std::vector<PendingFiles::Entry*> entries;
     for (int n = 0; n < 10000; ++n) {
         const std::string path = (folder / ("f" + std::to_string(n))).string();

@@ -78,6 +78,14 @@ PageSetFiles::~PageSetFiles()
     }
 }
 
+std::string PageSetFiles::Target(std::uint64_t number) const
+{
+    // Windows follows a link itself when the file is replaced: the page's own full name.
+    std::error_code error;
+    const std::wstring path = FileSystemPath(PageFileName(m_first, number), error);
+    return error ? PageFileName(m_first, number) : NarrowText(path);
+}
+
 bool PageSetFiles::Fail(std::error_code error, std::string name)
 {
     m_error = error;
@@ -95,7 +103,6 @@ bool PageSetFiles::Begin()
         const std::wstring target = FileSystemPath(name, error);
         if (error)
             return Fail(error, name);
-        page.target = NarrowText(target);
         const DWORD attributes = GetFileAttributesW(target.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             if (GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -124,7 +131,7 @@ bool PageSetFiles::Begin()
 int PageSetFiles::Open(std::uint64_t number)
 {
     Page& page = m_pages[number - 1];
-    const std::wstring hidden = HiddenPath(page.target, m_names, number, L".new");
+    const std::wstring hidden = HiddenPath(Target(number), m_names, number, L".new");
     DeleteFileW(hidden.c_str());  // what a run that was killed left
     page.pending = PendingFiles::Remove(NarrowText(hidden));
     if (!page.pending) {
@@ -159,24 +166,26 @@ bool PageSetFiles::Finish(std::uint64_t number)
 bool PageSetFiles::PutInPlace(std::uint64_t number, Page& page)
 {
     const std::string name = PageFileName(m_first, number);
-    const std::wstring target = Wide(page.target);
+    const std::string targetName = Target(number);
+    const std::wstring target = Wide(targetName);
+    if (m_kinds.size() < number)
+        m_kinds.resize(number, SetChange::Kind::Fresh);
     if (page.existed) {
-        const std::wstring kept = HiddenPath(page.target, m_names, number, L".old");
-        PendingFiles::Entry* back = PendingFiles::Restore(NarrowText(kept), page.target);
+        const std::wstring kept = HiddenPath(targetName, m_names, number, L".old");
+        PendingFiles::Entry* back = PendingFiles::Restore(NarrowText(kept), targetName);
         if (!back)
             return Fail(std::make_error_code(std::errc::not_enough_memory), name);
         m_undo.push_back(back);
         if (MoveFileExW(target.c_str(), kept.c_str(), kMoveFlags) == 0)
             return Fail(LastWindowsError(), name);
-        m_changes.push_back({SetChange::Kind::Kept, number, page.target});
+        m_kinds[number - 1] = SetChange::Kind::Kept;
     } else {
-        PendingFiles::Entry* fresh = PendingFiles::Remove(page.target);
+        PendingFiles::Entry* fresh = PendingFiles::Remove(targetName);
         if (!fresh)
             return Fail(std::make_error_code(std::errc::not_enough_memory), name);
         m_undo.push_back(fresh);
-        m_changes.push_back({SetChange::Kind::Fresh, number, page.target});
     }
-    const std::wstring hidden = HiddenPath(page.target, m_names, number, L".new");
+    const std::wstring hidden = HiddenPath(targetName, m_names, number, L".new");
     if (MoveFileExW(hidden.c_str(), target.c_str(), kMoveFlags) == 0)
         return Fail(LastWindowsError(), name);
     PendingFiles::Drop(page.pending);
@@ -210,7 +219,8 @@ bool PageSetFiles::MoveStaleAside()
         m_undo.push_back(back);
         if (MoveFileExW(path.c_str(), kept.c_str(), kMoveFlags) == 0)
             return Fail(LastWindowsError(), name);
-        m_changes.push_back({SetChange::Kind::Stale, number, target});
+        m_kinds.resize(number, SetChange::Kind::Fresh);
+        m_kinds[number - 1] = SetChange::Kind::Stale;
     }
 }
 
@@ -244,10 +254,10 @@ void PageSetFiles::Undo() noexcept
 
 void PageSetFiles::RemoveKept()
 {
-    for (const SetChange& change : m_changes) {
-        if (change.kind == SetChange::Kind::Fresh)
+    for (std::uint64_t number = 1; number <= m_kinds.size(); ++number) {
+        if (m_kinds[number - 1] == SetChange::Kind::Fresh)
             continue;
-        const std::wstring kept = HiddenPath(change.target, m_names, change.number, L".old");
+        const std::wstring kept = HiddenPath(Target(number), m_names, number, L".old");
         if (DeleteFileW(kept.c_str()) == 0 && GetLastError() != ERROR_FILE_NOT_FOUND && m_leftName.empty()) {
             m_leftError = LastWindowsError();
             m_leftName = NarrowText(kept);

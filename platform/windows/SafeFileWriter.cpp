@@ -20,7 +20,6 @@
 #include <io.h>
 #include <windows.h>
 
-
 namespace {
 
 constexpr DWORD kChunk = DWORD{1} << 30;

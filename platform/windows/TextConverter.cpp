@@ -20,7 +20,8 @@ struct Name {
 };
 
 // Without a byte-order mark, UTF-16, UCS-2 and UTF-32 are little-endian and UCS-4 big-endian, as
-// the GNU C library reads them.
+// the GNU C library reads them; UTF-16 and UTF-32 take their order from a mark at the start, which
+// is then no character.
 constexpr Name kNames[] = {
     {"UTF16", Form::Utf16LE, 0},
     {"UTF16LE", Form::Utf16LE, 0},
@@ -159,7 +160,8 @@ std::uint32_t Unit(const char* bytes, std::size_t size, bool bigEndian)
 struct TextConverter::State {
     Form form;
     UINT codePage;
-    bool doubleByte;  // the code page has lead bytes that a second byte completes
+    bool doubleByte;   // the code page has lead bytes that a second byte completes
+    bool markAllowed;  // a byte-order mark may still come and set the order
 };
 
 namespace {
@@ -193,7 +195,8 @@ TextConverter::TextConverter(const std::string& encoding)
     CPINFO info{};
     const bool doubleByte
         = name->form == Form::CodePage && GetCPInfo(name->codePage, &info) != 0 && info.MaxCharSize > 1;
-    m_state = std::make_unique<State>(State{name->form, name->codePage, doubleByte});
+    const bool markAllowed = name->folded == "UTF16" || name->folded == "UTF32";
+    m_state = std::make_unique<State>(State{name->form, name->codePage, doubleByte, markAllowed});
 }
 
 TextConverter::~TextConverter() = default;
@@ -205,11 +208,24 @@ bool TextConverter::IsKnown(const std::string& encoding)
 
 TextConverter::Stop TextConverter::Convert(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft)
 {
-    const State& state = *m_state;
+    State& state = *m_state;
     if (state.form != Form::CodePage) {
         const bool wide = state.form == Form::Utf32LE || state.form == Form::Utf32BE;
-        const bool bigEndian = state.form == Form::Utf16BE || state.form == Form::Utf32BE;
         const std::size_t unit = wide ? 4 : 2;
+        if (state.markAllowed && inLeft > 0) {
+            if (inLeft < unit)
+                return Stop::Incomplete;
+            const std::uint32_t mark = Unit(in, unit, false);
+            const bool little = mark == 0xFEFF;
+            const bool big = wide ? mark == 0xFFFE0000u : mark == 0xFFFE;
+            if (little || big) {
+                state.form = wide ? (little ? Form::Utf32LE : Form::Utf32BE) : (little ? Form::Utf16LE : Form::Utf16BE);
+                in += unit;
+                inLeft -= unit;
+            }
+            state.markAllowed = false;
+        }
+        const bool bigEndian = state.form == Form::Utf16BE || state.form == Form::Utf32BE;
         while (inLeft > 0) {
             if (inLeft < unit)
                 return Stop::Incomplete;

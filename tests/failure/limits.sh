@@ -135,6 +135,8 @@ CsvWithoutThreadsReadsOnTheMainThread() {
     chmod 755 "$fixtures" && chmod 644 "$fixtures/in.csv"
     chown "$user:$user" "$work"
     status=0
+    # LeakSanitizer checks from a thread of its own, which this limit forbids.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     timeout --signal=KILL "$run_seconds" bash -c 'ulimit -u 1 && exec setpriv --reuid="$1" --regid="$1" \
         --clear-groups -- "$2" --csv "$3" --output "$4"' bash "$user" "$QUORVEL_PAGE" "$fixtures/in.csv" \
         "$work/page.html" 2>"$fixtures/stderr" || status=$?
