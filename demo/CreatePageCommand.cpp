@@ -88,9 +88,11 @@ CString AbsoluteName(const CString& fileName)
 
 }  // namespace
 
-bool CreatePageHost::WritePage(Quorvel& page, const CString& fileName)
+PageWrite CreatePageHost::WritePage(Quorvel& page, const CString& fileName)
 {
-    return page.WriteToFile(fileName);
+    if (page.WriteToFile(fileName))
+        return {{}, true};
+    return {page.GetLastWriteError(), page.IsLastPageInPlace()};
 }
 
 std::uint64_t CreatePageHost::AvailableMemory()
@@ -153,12 +155,20 @@ CreatePageOutcome RunCreatePage(const CString& columnText, const CString& rowTex
         Quorvel page(CString(kTitle), CString(kAuthor), CString(kCaption), banner ? CString(kBannerText) : CString(),
             CString(kLink), CString(kLinkText), CString(kBkColor), CString(kTextColor), [&host] { return host.Now(); });
         BuildPage(page, table, size);
-        if (!host.WritePage(page, fileName)) {
+        const PageWrite write = host.WritePage(page, fileName);
+        if (write.error && !write.inPlace) {
             CString message;
-            message.Format("Could not write \"%s\": %s", AbsoluteName(fileName), page.GetLastWriteError().message());
+            message.Format("Could not write \"%s\": %s", AbsoluteName(fileName), write.error.message());
             host.ShowMessage(message);
             // The shell would show whatever older file has the name as if it were the new page.
             return CreatePageOutcome::WriteFailed;
+        }
+        if (write.error) {
+            CString message;
+            message.Format("\"%s\" was written, but the folder could not be flushed: %s; after a power loss the old "
+                           "page may come back",
+                AbsoluteName(fileName), write.error.message());
+            host.ShowMessage(message);
         }
     } catch (const std::bad_alloc&) {
         host.ShowMessage(TooLargeMessage(size, table, banner));

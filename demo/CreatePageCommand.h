@@ -27,6 +27,13 @@ struct SaveAsAnswer {
 
 /// The window around the command: the dialog's controls, the Save As dialog, the shell and the
 /// user. The dialog, the command-line tool and the tests each supply their own.
+/// What a write of the page left: why it failed (empty when it did not), and whether the new page
+/// is in place all the same, as when only the flush of its folder failed.
+struct PageWrite {
+    std::error_code error;
+    bool inPlace = false;
+};
+
 class CreatePageHost {
 public:
     virtual ~CreatePageHost() = default;
@@ -42,8 +49,7 @@ public:
     virtual void ShowMessage(const CString& text) = 0;
 
     /// Writes the finished rows of `page` to `fileName` (the footer is appended by the write).
-    /// The command-line tool writes "-" to standard output here.
-    virtual bool WritePage(Quorvel& page, const CString& fileName);
+    virtual PageWrite WritePage(Quorvel& page, const CString& fileName);
     /// The moment the page is stamped with.
     virtual COleDateTime Now() { return COleDateTime::GetCurrentTime(); }
     /// Bytes of memory the machine can give the page now: MemAvailable from /proc/meminfo, or

@@ -101,6 +101,7 @@ int Quorvel::MakeMailLink(CString& text)
 bool Quorvel::WriteToFile(CString name)
 {
     m_strDocument += m_strFooter;
+    m_lastPageInPlace = false;
     SafeFileWriter file(name);
     if (file.GetError()) {
         m_lastWriteError = file.GetError();
@@ -109,12 +110,14 @@ bool Quorvel::WriteToFile(CString name)
     m_lastWriteError = latin1::Write(file.GetDescriptor(), m_strDocument);
     if (!m_lastWriteError && !file.Commit())
         m_lastWriteError = file.GetError();
+    m_lastPageInPlace = file.IsCommitted();
     return !m_lastWriteError;
 }
 
 bool Quorvel::WriteToDescriptor(int fd)
 {
     m_strDocument += m_strFooter;
+    m_lastPageInPlace = false;
     m_lastWriteError = latin1::Write(fd, m_strDocument);
     return !m_lastWriteError;
 }

@@ -105,6 +105,10 @@ public:
     [[nodiscard]] bool WriteToDescriptor(int fd);
     /// Why the last write failed; empty after a successful one.
     [[nodiscard]] std::error_code GetLastWriteError() const { return m_lastWriteError; }
+    /// True when the last `WriteToFile` put the whole page in place under its name, even when
+    /// the flush of its folder then failed (`GetLastWriteError` says why): the name holds the new
+    /// page, which a power loss may still take back.
+    [[nodiscard]] bool IsLastPageInPlace() const { return m_lastPageInPlace; }
 
     /// Makes room for a page of `length` bytes, so that a caller who knows the size in advance
     /// builds it without the document growing step by step. Changes nothing in the page.
@@ -131,4 +135,5 @@ private:
     int m_nColumns = 0;
     bool m_bMailLinks = true;
     std::error_code m_lastWriteError;
+    bool m_lastPageInPlace = false;
 };

@@ -84,6 +84,7 @@ public:
     std::error_code shellError;
     std::uint64_t memory = std::numeric_limits<std::uint64_t>::max();
     bool clockRunsOutOfMemory = false;
+    std::error_code folderFlushError;  // the write puts the page in place, then fails with this
 
     std::vector<std::string> calls;
     SaveAsRequest request;
@@ -102,10 +103,13 @@ public:
         calls.emplace_back("IsScrollTextChecked");
         return scrollText;
     }
-    bool WritePage(Quorvel& page, const CString& fileName) override
+    PageWrite WritePage(Quorvel& page, const CString& fileName) override
     {
         calls.push_back("WritePage " + std::string(fileName.View()));
-        return CreatePageHost::WritePage(page, fileName);
+        const PageWrite write = CreatePageHost::WritePage(page, fileName);
+        if (folderFlushError && write.inPlace)
+            return {folderFlushError, true};
+        return write;
     }
     std::error_code OpenInShell(const CString& fileName) override
     {
@@ -352,6 +356,20 @@ TEST_F(Command, WriteFailureIsToldAndNotOpened)
                     + "\": " + reason.message()};
         EXPECT_EQ(host.calls, expected);
     }
+}
+
+// The page is in place, so the user is told that it is, and why it may not last, and it opens.
+TEST_F(Command, FolderFlushFailureSaysThePageWasWrittenAndOpensIt)
+{
+    host.folderFlushError = std::make_error_code(std::errc::io_error);
+    EXPECT_EQ(RunCreatePage("5", "20", host), CreatePageOutcome::Opened);
+    const std::string where = (std::filesystem::canonical(chosen.Path()) / "TestTableFile.html").string();
+    const std::vector<std::string> expected = {"RunSaveAs", "IsScrollTextChecked", "WritePage TestTableFile.html",
+        "ShowMessage \"" + where + "\" was written, but the folder could not be flushed: "
+            + host.folderFlushError.message() + "; after a power loss the old page may come back",
+        "OpenInShell TestTableFile.html"};
+    EXPECT_EQ(host.calls, expected);
+    EXPECT_TRUE(std::filesystem::is_regular_file(chosen / "TestTableFile.html"));
 }
 
 TEST_F(Command, ShellFailureSaysWhereThePageIs)

@@ -232,8 +232,10 @@ TEST(Page, FailedWriteStillAppendsTheFooter)
     page.AddCellRow("a", "b");
     EXPECT_FALSE(page.WriteToFile((folder / "missing" / "page.html").string()));
     EXPECT_TRUE(page.GetLastWriteError());
+    EXPECT_FALSE(page.IsLastPageInPlace());
     ASSERT_TRUE(page.WriteToFile((folder / "page.html").string()));
     EXPECT_FALSE(page.GetLastWriteError());
+    EXPECT_TRUE(page.IsLastPageInPlace());
     EXPECT_EQ(ReadFile(folder / "page.html"), kHead + kTable + kRows + Footer(true) + Footer(true));
 }
 
