@@ -80,10 +80,6 @@ bool PageSet::OpenPage(std::uint64_t number)
         auto file = std::make_unique<SafeFileWriter>(name);
         if (file->GetError())
             return Fail(file->GetError(), name);
-        // The first page, put in place last, flushes the folder for the whole set (and not at
-        // all where it was written in place, with no name to flush).
-        if (number > 1)
-            file->DeferFolderSync();
         fd = file->GetDescriptor();
         m_files.push_back(std::move(file));
     }
@@ -160,7 +156,7 @@ bool PageSet::Commit()
         m_flushError = m_set->GetFlushError();
         return true;
     }
-    // Every page is complete; the first one, where readers enter the set, is put in place last.
+    // A single page (a set of pages always has its files): at most one file to put in place.
     for (std::size_t number = m_files.size(); number >= 1; --number) {
         SafeFileWriter& file = *m_files[number - 1];
         if (!file.Commit()) {
@@ -168,30 +164,5 @@ bool PageSet::Commit()
             return Fail(file.GetError(), PageFileName(m_output, number));
         }
     }
-    if (IsPaged())
-        RemoveStalePages();
-    // A first page behind a symbolic link lies in another folder than the rest, flushed here.
-    if (m_files.size() > 1 && m_files[1]->GetFolder() != m_files[0]->GetFolder()) {
-        if (const std::error_code error = SafeFileWriter::SyncFolder(m_files[1]->GetFolder()))
-            return Fail(error, std::string(m_files[1]->GetFolder()));
-    }
     return true;
-}
-
-void PageSet::RemoveStalePages()
-{
-    // The older set's pages follow on without a gap; a gap ends it, and anything else by such a
-    // name (a folder, a device) is not a page of ours.
-    for (std::uint64_t number = m_pageCount + 1;; ++number) {
-        const std::string name = PageFileName(m_output, number);
-        std::error_code error;
-        const std::filesystem::file_type type = std::filesystem::symlink_status(PathFromUtf8(name), error).type();
-        if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink)
-            return;
-        if (!std::filesystem::remove(PathFromUtf8(name), error)) {
-            m_staleError = error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
-            m_staleName = name;
-            return;
-        }
-    }
 }

@@ -105,7 +105,6 @@ private:
     bool OpenPage(std::uint64_t number);
     bool FinishPage();
     bool Fail(std::error_code error, std::string name);
-    void RemoveStalePages();
 
     std::string m_output;
     PageTexts m_texts;
