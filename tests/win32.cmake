@@ -20,7 +20,7 @@ add_test(NAME DemoResourcesInProgram COMMAND win32_resources_test)
 set_tests_properties(DemoResourcesInProgram PROPERTIES FIXTURES_REQUIRED WinePrefix)
 
 # Helpers of the GUI test: a reader of other programs' windows and a stub opener for .html.
-foreach(helper WindowInspector OpenLogger)
+foreach(helper WindowReader OpenLogger)
   add_executable(${helper} win32/${helper}.cpp)
   target_link_options(${helper} PRIVATE -municode)
   quorvel_set_warnings(${helper})
@@ -31,7 +31,7 @@ find_program(QUORVEL_XVFB_RUN xvfb-run)
 if(QUORVEL_XVFB_RUN)
   add_test(NAME DemoGuiUnderWine
     COMMAND ${QUORVEL_XVFB_RUN} -a -s "-screen 0 1024x768x24" ${CMAKE_CURRENT_SOURCE_DIR}/win32/demo_gui_test.sh
-      $<TARGET_FILE:quorvel-demo> $<TARGET_FILE:WindowInspector> $<TARGET_FILE:OpenLogger>)
+      $<TARGET_FILE:quorvel-demo> $<TARGET_FILE:WindowReader> $<TARGET_FILE:OpenLogger>)
   set_tests_properties(DemoGuiUnderWine PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 endif()
 

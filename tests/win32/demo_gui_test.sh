@@ -6,7 +6,7 @@
 # records what it gets), the same name again answered by the question before replacing it, and
 # Escape ending the program.
 #
-#     xvfb-run -a tests/win32/demo_gui_test.sh quorvel-demo.exe window-inspector.exe open-logger.exe
+#     xvfb-run -a tests/win32/demo_gui_test.sh quorvel-demo.exe window-reader.exe open-logger.exe
 #
 # Every wait is bounded; whatever the test started is ended, its files removed.
 set -euo pipefail
@@ -14,7 +14,7 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 
 demo=$(realpath "$1")
-inspector=$(realpath "$2")
+reader=$(realpath "$2")
 logger=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
 
@@ -42,7 +42,7 @@ fail() {
 }
 
 # Windows' view of a top-level window: its line, then one line per control.
-inspect() { wine "$inspector" "$1" 2>/dev/null | tr -d '\r'; }
+inspect() { wine "$reader" "$1" 2>/dev/null | tr -d '\r'; }
 
 # Waits up to $2 seconds for a visible window titled $1.
 wait_for_window() {

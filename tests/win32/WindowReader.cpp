@@ -1,7 +1,7 @@
 // A test helper for the Windows GUI tests: prints what a top-level window holds, as the system
 // sees it, so that a script driving the program with real keys can check texts it cannot read.
 //
-//     window-inspector.exe "About Quorvel"
+//     window-reader.exe "About Quorvel"
 //     window|About Quorvel|0|0,0,...
 //     Static|-1|Quorvel Version 1.0|...
 //
@@ -55,7 +55,7 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM)
 int wmain(int argc, wchar_t* argv[])
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: window-inspector TITLE\n");
+        std::fprintf(stderr, "usage: window-reader TITLE\n");
         return 2;
     }
     HWND window = nullptr;
