@@ -41,21 +41,6 @@ std::wstring HiddenPath(const std::string& target, const SetNames& names, std::u
     return folder + Wide(names.Prefix()) + L"-" + std::to_wstring(number) + suffix;
 }
 
-// Why the existing file `path` cannot be replaced by a page, or nothing.
-std::error_code ReasonNotToReplace(const std::wstring& path, DWORD attributes)
-{
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return std::make_error_code(std::errc::is_a_directory);
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return WindowsError(WindowsFault::ReadOnlyFile);
-    const HANDLE probe = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE)
-        return LastWindowsError();
-    CloseHandle(probe);
-    return {};
-}
-
 }  // namespace
 
 PageSetFiles::PageSetFiles(std::string first, std::uint64_t count)

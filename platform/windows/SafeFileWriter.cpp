@@ -41,26 +41,16 @@ std::wstring HiddenName(const std::wstring& folder)
     return folder + (separated ? L"" : L"\\") + text;
 }
 
-// Why the old file at `target` could not be replaced, when Windows says only "access denied".
-std::error_code ReasonNotToReplace(const std::wstring& target)
+// Why the old file at `target` could not be replaced, when Windows says only "access denied";
+// nothing when there is no old file.
+std::error_code ReasonNotToReplaceExisting(const std::wstring& target)
 {
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         return code == ERROR_FILE_NOT_FOUND ? std::error_code() : WindowsError(code);
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return std::make_error_code(std::errc::is_a_directory);
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return WindowsError(WindowsFault::ReadOnlyFile);
-    // Replacing needs the right to delete; a program that holds the file open without sharing that
-    // right makes the open fail with a sharing violation.
-    const HANDLE probe = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE)
-        return LastWindowsError();
-    CloseHandle(probe);
-    return {};
+    return ReasonNotToReplace(target, attributes);
 }
 
 }  // namespace
@@ -112,7 +102,7 @@ SafeFileWriter::SafeFileWriter(std::string_view name)
             return;
         }
     } else {
-        if ((m_error = ReasonNotToReplace(target)))
+        if ((m_error = ReasonNotToReplaceExisting(target)))
             return;
         m_mode = static_cast<int>(attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
     }
@@ -208,7 +198,7 @@ bool SafeFileWriter::Commit()
         std::error_code error = LastWindowsError();
         // "Access is denied" covers several causes that a user can do something about.
         if (GetLastError() == ERROR_ACCESS_DENIED)
-            if (const std::error_code reason = ReasonNotToReplace(target))
+            if (const std::error_code reason = ReasonNotToReplaceExisting(target))
                 error = reason;
         return Fail(error);
     }

@@ -124,3 +124,17 @@ std::error_code LastWindowsError() noexcept
 {
     return WindowsError(GetLastError());
 }
+
+std::error_code ReasonNotToReplace(const std::wstring& path, std::uint32_t attributes)
+{
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::make_error_code(std::errc::is_a_directory);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return WindowsError(WindowsFault::ReadOnlyFile);
+    const HANDLE probe = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return LastWindowsError();
+    CloseHandle(probe);
+    return {};
+}

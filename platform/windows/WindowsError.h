@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 /// Failures that Windows has no code of its own for; they have the customer bit set, so that
@@ -24,3 +25,7 @@ enum class WindowsFault : std::uint32_t {
 [[nodiscard]] std::error_code WindowsError(WindowsFault fault) noexcept;
 /// The calling thread's `GetLastError` as an error code.
 [[nodiscard]] std::error_code LastWindowsError() noexcept;
+/// Why the existing file `path`, of `attributes`, cannot be replaced, where Windows would say
+/// only "access denied" at the move; nothing when it can. Replacing needs the right to delete,
+/// which a program holding the file open without sharing that right denies.
+[[nodiscard]] std::error_code ReasonNotToReplace(const std::wstring& path, std::uint32_t attributes);
