@@ -56,6 +56,9 @@ mounts_under() {
 }
 cleanup() {
     local status=$? mount
+    # Cleaning up must not change the outcome: a process that ends by itself between the look and
+    # the kill is no failure.
+    set +e
     # Nothing of the roots may be running while they are unmounted and removed.
     for process in /proc/[0-9]*; do
         [[ $(readlink "$process/root" 2>/dev/null) == "$work"/* ]] && kill -KILL "${process#/proc/}" 2>/dev/null
