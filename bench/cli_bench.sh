@@ -16,7 +16,7 @@
 #   bench/cli_bench.sh [BUILD_DIR]        # default build/release
 #
 # Environment: SIZES ("100000 1000000"), LARGE (0; 1 adds 10000000 rows, which needs about
-# 19 GB free in SHM for the realistic shape), RUNS (5), PER_PAGE (10000), CORES (empty: all;
+# 22 GB free in SHM for the realistic shape, 19 GB with SQLITE=0), RUNS (5), PER_PAGE (10000), CORES (empty: all;
 # else a taskset list, e.g. 2-7), ONE_CORE (the last of CORES, or 0), SHM (/dev/shm),
 # DISK (/var/tmp), SQLITE (1; 0 skips sqlite3), DISK_RUNS (1; 0 skips the runs on disk),
 # PEERS (0; 1 also runs ../shared/bench/peers.sh).
