@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 
 #include "HtmlEscape.h"
+#include "HtmlEscapePlain.h"
 #include "Latin1Encoding.h"
 #include "PageTemplates.h"
 #include "Quorvel.h"
@@ -346,6 +347,20 @@ void CheckEscaping(std::string_view text)
     const std::string html = HtmlText(text);
     const std::string attribute = HtmlAttribute(text);
     FUZZ_CHECK(IsHtmlTextAsIs(text) == (html == text));
+    // The run-based escaping and conversion make what the plain ones make, byte for byte.
+    std::string plain;
+    html_escape_plain::AppendText(plain, text);
+    FUZZ_CHECK(html == plain);
+    plain.clear();
+    html_escape_plain::AppendAttribute(plain, text);
+    FUZZ_CHECK(attribute == plain);
+    FUZZ_CHECK(IsHtmlTextAsIs(text) == html_escape_plain::IsTextAsIs(text));
+    std::string converted(text.size() * latin1::kMostBytesPerByte + 16, '\0');
+    std::string convertedPlain = converted;
+    converted.resize(static_cast<std::size_t>(latin1::ConvertInto(converted.data(), text) - converted.data()));
+    convertedPlain.resize(
+        static_cast<std::size_t>(latin1::ConvertIntoPlain(convertedPlain.data(), text) - convertedPlain.data()));
+    FUZZ_CHECK(converted == convertedPlain);
     for (const std::string& escaped : {html, attribute}) {
         FUZZ_CHECK(escaped.size() <= text.size() * kHtmlEscapeGrowth);
         FUZZ_CHECK(escaped.find_first_of("<>\"") == std::string::npos);

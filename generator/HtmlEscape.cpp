@@ -1,9 +1,11 @@
 #include "HtmlEscape.h"
 
+#include "HtmlEscapePlain.h"
 #include "PageTemplates.h"
 #include "Utf8Sequence.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -71,7 +73,7 @@ constexpr bool CannotShow(char32_t codePoint)
     return codePoint <= 0x9F || (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) || (codePoint & 0xFFFE) == 0xFFFE;
 }
 
-template <bool Attribute> void Append(std::string& out, std::string_view text)
+template <bool Attribute> void AppendPlain(std::string& out, std::string_view text)
 {
     const auto* const data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
@@ -138,6 +140,114 @@ std::uint64_t ShortWord(const char* data, std::size_t size)
     return word;
 }
 
+// A bit per byte, the high one, for every byte that may need a look: MayNeedLook, byte by byte.
+// Only the lowest bit set is exact (a match may set bits above it), which is all a search needs.
+constexpr std::uint64_t LookBits(std::uint64_t word)
+{
+    const std::uint64_t low = word & ~kHighs;
+    const std::uint64_t outside = (word | (low + kOnes) | ~(low + 0x60 * kOnes)) & kHighs;
+    const auto matches = [](std::uint64_t w, unsigned char byte) {
+        const std::uint64_t x = w ^ (kOnes * byte);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    return outside | matches(word, '&') | matches(word & ~(kOnes * 0x02), '<') | matches(word & ~kOnes, '"');
+}
+
+// The first byte at or after `from` that may need a look, or `size`.
+std::size_t NextLook(const unsigned char* data, std::size_t from, std::size_t size)
+{
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, sizeof word);
+            if (const std::uint64_t bits = LookBits(word))
+                return i + (static_cast<std::size_t>(std::countr_zero(bits)) >> 3);
+        }
+    }
+    for (; i < size; ++i) {
+        const unsigned char c = data[i];
+        if (c >= 0x80 || c < 0x20 || !kKeptAsText[c])
+            return i;
+    }
+    return size;
+}
+
+// The character at `at` (its first byte above ASCII): its length, and whether a page shows it as
+// itself. The common letters are told from their bytes; the rest are read in full. For bytes of
+// no well-formed sequence, the length is that of the ill-formed start, as `utf8::Read` gives it.
+struct Character {
+    std::size_t length;
+    bool shown;
+};
+Character CharacterAt(const unsigned char* at, std::size_t size)
+{
+    const unsigned char lead = at[0];
+    if (lead >= 0xC2 && lead <= 0xDF && size >= 2 && (at[1] & 0xC0) == 0x80)
+        return {2, lead != 0xC2 || at[1] >= 0xA0};  // C2 80 to C2 9F: the C1 controls
+    if (lead >= 0xE1 && lead <= 0xEC && size >= 3 && (at[1] & 0xC0) == 0x80 && (at[2] & 0xC0) == 0x80)
+        return {3, true};  // U+1000 to U+CFFF: no control, no noncharacter, no surrogate
+    const utf8::Sequence sequence = utf8::Read(at, size);
+    return {sequence.length, sequence.wellFormed && !CannotShow(sequence.codePoint)};
+}
+
+// Escaping on runs: the bytes up to the next one that may need a look are taken in one search,
+// and copied in one append once the next escape is found.
+template <bool Attribute> void Append(std::string& out, std::string_view text)
+{
+    const auto* const data = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t from = 0;
+    const auto replace = [&](std::size_t at, std::size_t length, std::string_view escape) {
+        out.append(text, from, at - from);
+        out += escape;
+        from = at + length;
+    };
+    for (std::size_t i = NextLook(data, 0, size); i < size; i = NextLook(data, i, size)) {
+        const unsigned char c = data[i];
+        if (c < 0x80) {
+            const std::string_view escape = Attribute ? kAttributeEscapes[c] : kTextEscapes[c];
+            if (!escape.empty() && (c != '#' || NamesTemplatePart(text.substr(i))))
+                replace(i, 1, escape);
+            ++i;
+            continue;
+        }
+        // The characters of a word beyond ASCII, up to the ASCII byte that ends it.
+        do {
+            const Character character = CharacterAt(data + i, size - i);
+            if (!character.shown)
+                replace(i, character.length, kReplacement);
+            i += character.length;
+        } while (i < size && data[i] >= 0x80);
+    }
+    out.append(text, from, size - from);
+}
+
+bool IsAsIsPlain(std::string_view text) noexcept
+{
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c == '#') {
+            if (NamesTemplatePart(text.substr(i)))
+                return false;
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            if (!kKeptAsText[c])
+                return false;
+            ++i;
+            continue;
+        }
+        const utf8::Sequence sequence = utf8::Read(bytes + i, size - i);
+        if (!sequence.wellFormed || CannotShow(sequence.codePoint))
+            return false;
+        i += sequence.length;
+    }
+    return true;
+}
 }  // namespace
 
 std::string HtmlText(std::string_view text)
@@ -185,25 +295,45 @@ bool IsHtmlTextAsIs(std::string_view text) noexcept
         if (!look && !MayNeedLook(word))
             return true;
     }
+    // Then from one byte that needs a look to the next.
     const auto* const bytes = reinterpret_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size;) {
+    for (std::size_t i = NextLook(bytes, 0, size); i < size; i = NextLook(bytes, i, size)) {
         const unsigned char c = bytes[i];
         if (c == '#') {
             if (NamesTemplatePart(text.substr(i)))
                 return false;
             ++i;
-            continue;
-        }
-        if (c < 0x80) {
+        } else if (c < 0x80) {
             if (!kKeptAsText[c])
                 return false;
             ++i;
-            continue;
+        } else {
+            do {
+                const Character character = CharacterAt(bytes + i, size - i);
+                if (!character.shown)
+                    return false;
+                i += character.length;
+            } while (i < size && bytes[i] >= 0x80);
         }
-        const utf8::Sequence sequence = utf8::Read(bytes + i, size - i);
-        if (!sequence.wellFormed || CannotShow(sequence.codePoint))
-            return false;
-        i += sequence.length;
     }
     return true;
 }
+
+namespace html_escape_plain {
+
+void AppendText(std::string& out, std::string_view text)
+{
+    AppendPlain<false>(out, text);
+}
+
+void AppendAttribute(std::string& out, std::string_view text)
+{
+    AppendPlain<true>(out, text);
+}
+
+bool IsTextAsIs(std::string_view text) noexcept
+{
+    return IsAsIsPlain(text);
+}
+
+}  // namespace html_escape_plain

@@ -4,6 +4,8 @@
 #include "Utf8Sequence.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +31,62 @@ std::size_t FindNonAscii(std::string_view text, std::size_t from)
 }
 
 constexpr std::string_view kReplacementCharacter = "&#65533;";
+
+// What each two-byte sequence becomes, by its lead byte (0xC2 to 0xDF) and the low bits of the
+// byte after it: "&#65533;" for a C1 control, one byte for U+00A0 to U+00FF, else "&#N;".
+struct TwoByteTable {
+    std::array<std::array<char, 8>, 30 * 64> forms{};
+    std::array<unsigned char, 30 * 64> sizes{};
+};
+constexpr TwoByteTable kTwoByteTable = [] {
+    TwoByteTable table;
+    for (std::size_t entry = 0; entry < table.forms.size(); ++entry) {
+        const std::uint32_t codePoint = 0x80 + static_cast<std::uint32_t>(entry);
+        std::array<char, 8>& form = table.forms[entry];
+        std::size_t size = 0;
+        if (codePoint <= 0x9F) {
+            for (const char c : kReplacementCharacter)
+                form[size++] = c;
+        } else if (codePoint <= 0xFF) {
+            form[size++] = static_cast<char>(codePoint);
+        } else {
+            form[size++] = '&';
+            form[size++] = '#';
+            char digits[4];
+            std::size_t count = 0;
+            for (std::uint32_t rest = codePoint; rest != 0; rest /= 10)
+                digits[count++] = static_cast<char>('0' + rest % 10);
+            while (count != 0)
+                form[size++] = digits[--count];
+            form[size++] = ';';
+        }
+        table.sizes[entry] = static_cast<unsigned char>(size);
+    }
+    return table;
+}();
+constexpr const auto& kTwoByteForms = kTwoByteTable.forms;
+constexpr const auto& kTwoByteSizes = kTwoByteTable.sizes;
+
+// Writes "&#N;" for a code point above U+00FF.
+char* PutReference(char* out, std::uint32_t codePoint)
+{
+    *out++ = '&';
+    *out++ = '#';
+    if (codePoint < 100000) {
+        // Four or five digits for every character of three bytes, without a loop.
+        const std::size_t digits = codePoint >= 10000 ? 5 : codePoint >= 1000 ? 4 : 3;
+        char* place = out + digits;
+        for (std::size_t i = 0; i < digits; ++i) {
+            *--place = static_cast<char>('0' + codePoint % 10);
+            codePoint /= 10;
+        }
+        out += digits;
+    } else {
+        out = std::to_chars(out, out + 7, codePoint).ptr;
+    }
+    *out++ = ';';
+    return out;
+}
 
 // Walks the text, handing `out` runs that pass unchanged and the bytes that replace a sequence.
 template <class Out> void Encode(std::string_view text, Out& out)
@@ -160,11 +218,63 @@ std::string Convert(std::string_view utf8)
     return std::move(out.result);
 }
 
-char* ConvertInto(char* out, std::string_view utf8)
+char* ConvertIntoPlain(char* out, std::string_view utf8)
 {
     MemoryOut memory{out};
     Encode(utf8, memory);
     return memory.end;
+}
+
+char* ConvertInto(char* out, std::string_view utf8)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* const end = at + utf8.size();
+    while (at < end) {
+        // ASCII eight bytes at a time: all eight are stored, and the place moves past the ASCII
+        // ones only. With eight bytes still to read, the room kept for them covers the store.
+        while (std::endian::native == std::endian::little && end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            std::memcpy(out, &word, sizeof word);
+            const std::uint64_t high = word & 0x8080808080808080ull;
+            if (high != 0) {
+                const auto ascii = static_cast<std::size_t>(std::countr_zero(high)) >> 3;
+                out += ascii;
+                at += ascii;
+                break;
+            }
+            out += 8;
+            at += 8;
+        }
+        while (at < end && *at < 0x80)
+            *out++ = static_cast<char>(*at++);
+        // The characters beyond ASCII up to the next ASCII byte, which most often ends a word.
+        while (at < end && *at >= 0x80) {
+            const unsigned char lead = at[0];
+            if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
+                // Eight bytes go in whatever the entry's length: the room kept for the two bytes covers them.
+                const std::size_t entry = (lead - 0xC2u) * 64 + (at[1] & 0x3Fu);
+                std::memcpy(out, kTwoByteForms[entry].data(), 8);
+                out += kTwoByteSizes[entry];
+                at += 2;
+            } else if (lead >= 0xE0 && lead <= 0xEF && end - at >= 3 && at[1] >= (lead == 0xE0 ? 0xA0 : 0x80)
+                && at[1] <= (lead == 0xED ? 0x9F : 0xBF) && (at[2] & 0xC0) == 0x80) {
+                out = PutReference(out, ((lead & 0x0Fu) << 12) | ((at[1] & 0x3Fu) << 6) | (at[2] & 0x3Fu));
+                at += 3;
+            } else {
+                char32_t codePoint = 0;
+                const std::size_t length = DecodeSequence(
+                    {reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at)}, codePoint);
+                if (length == 0) {
+                    *out++ = static_cast<char>(*at++);  // no character: the byte stays as it is
+                } else {
+                    out = PutReference(out, codePoint);  // four bytes: beyond the two forms above
+                    at += length;
+                }
+            }
+        }
+    }
+    return out;
 }
 
 void Convert(std::string_view utf8, Output& out)

@@ -25,8 +25,13 @@ inline constexpr std::size_t kWindow = std::size_t{1} << 20;
 [[nodiscard]] std::string Convert(std::string_view utf8);
 
 /// The same conversion into memory at `out`, which has room for `kMostBytesPerByte` times the
-/// size of `utf8`. Returns the end of what was written.
+/// size of `utf8`. Returns the end of what was written. Works on runs: ASCII goes in one copy, a
+/// two-byte sequence by table.
 char* ConvertInto(char* out, std::string_view utf8);
+
+/// `ConvertInto` one sequence at a time, as plainly as it can be written: what the tests and the
+/// fuzz targets hold the run-based conversion to.
+char* ConvertIntoPlain(char* out, std::string_view utf8);
 
 /// Receives a conversion in pieces, in order.
 class Output {

@@ -2,6 +2,7 @@ quorvel_add_test(cstring_test cstring_test.cpp)
 quorvel_add_test(datetime_test datetime_test.cpp)
 quorvel_add_test(generator_test generator_test.cpp PageFixture.h)
 quorvel_add_test(html_escape_test html_escape_test.cpp)
+quorvel_add_test(text_kernel_test text_kernel_test.cpp TrickyText.h)
 quorvel_add_test(writer_test writer_test.cpp PageFixture.h)
 quorvel_add_test(modern_page_test modern_page_test.cpp PageFixture.h)
 # Windows: file_write_test drives POSIX itself (fork, permission bits, symbolic links, /dev/full);
