@@ -242,7 +242,7 @@ void ModernPage::WriteDataRow(StreamBuffer& out, std::span<const std::string_vie
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i != 0)
                 *at++ = data_block::kFieldEnd;
-            at = data_block::PutField(at, cells[i], m_needs);
+            at = data_block::PutFieldInline(at, cells[i], m_needs);
         }
         *at++ = data_block::kRowEnd;
         out.EndRow(at);
