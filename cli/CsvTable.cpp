@@ -3,8 +3,10 @@
 #include "HtmlEscape.h"
 #include "MailLink.h"
 #include "TableRows.h"
+#include "TextScan.h"
 
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 CsvTable::CsvTable(TableRows& pages, std::string inputName, bool markup)
@@ -75,7 +77,7 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
     for (const std::string_view field : fields) {
         const bool link = cells && IsMailLinkCell(field);
         room += link ? MailLinkSizeBound(field.size()) : field.size() * kHtmlEscapeGrowth;
-        needed = needed || link || (!m_markup && !IsHtmlTextAsIs(field))
+        needed = needed || link || (!m_markup && !IsTextAsIs(field))
             || (lineBreaks && field.find('\n') != std::string_view::npos);
     }
     if (!needed)
@@ -87,7 +89,7 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
     for (const std::string_view field : fields) {
         const bool link = cells && IsMailLinkCell(field);
         const bool breaks = lineBreaks && field.find('\n') != std::string_view::npos;
-        if (!link && (m_markup || IsHtmlTextAsIs(field)) && !breaks) {
+        if (!link && (m_markup || IsTextAsIs(field)) && !breaks) {
             m_texts.push_back(field);
             continue;
         }
@@ -99,6 +101,21 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
         m_texts.emplace_back(m_escaped.data() + start, m_escaped.size() - start);
     }
     return m_texts;
+}
+
+bool CsvTable::IsTextAsIs(std::string_view field) const
+{
+    if (field.empty())
+        return true;
+    // Compared as addresses: a field outside the marked text is a copy in the reader's buffer.
+    const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_marked.data());
+    if (m_marks != nullptr && at >= begin && at - begin + field.size() <= m_marked.size()) {
+        const std::size_t from = at - begin;
+        if (!text_scan::AnyMarked(m_marks, from, from + field.size()))
+            return true;
+    }
+    return IsHtmlTextAsIs(field);
 }
 
 // The escaped text, with each line break as <br>; "<br>" is shorter than the room kept for the

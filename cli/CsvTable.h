@@ -40,6 +40,15 @@ public:
     /// every field. Until said otherwise, they may.
     void SetMayNeedEscaping(bool may) { m_mayNeedEscaping = may; }
 
+    /// The text that the fields of the records added from now on may be views into, with the
+    /// marks of its bytes that escaping may change (`text_scan::MarkBytesToLookAt`): a field that
+    /// lies in it with no marked byte is taken as it is. Null marks: none known.
+    void SetMarkedText(std::string_view text, const std::uint64_t* marks)
+    {
+        m_marked = text;
+        m_marks = marks;
+    }
+
     /// True once the header row is in the page.
     [[nodiscard]] bool HasHeader() const { return m_columns != 0; }
     /// The number of columns, set by the first record; 0 before it.
@@ -51,6 +60,7 @@ public:
 
 private:
     CsvReader::Record Escape(CsvReader::Record fields, bool cells, bool lineBreaks);
+    [[nodiscard]] bool IsTextAsIs(std::string_view field) const;
     void AppendText(std::string_view field, bool lineBreaks);
 
     TableRows& m_pages;
@@ -58,6 +68,8 @@ private:
     bool m_markup;
     bool m_header = true;
     bool m_mayNeedEscaping = true;
+    std::string_view m_marked;
+    const std::uint64_t* m_marks = nullptr;
     std::size_t m_columns = 0;
     std::uint64_t m_firstLine = 0;  // the line the first record begins on
     std::uint64_t m_dataRows = 0;
