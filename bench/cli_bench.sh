@@ -1,51 +1,66 @@
 #!/usr/bin/env bash
-# Whole-process figures for quorvel-page, each against its floor in the same paired runs:
-#   files in memory (SHM): demo mode (--rows N, 5 columns) and CSV mode (an N x 5 CSV: header
-#     "Column 1".."Column 5", data row n all "Row n"), single page and paged, each against cp of
-#     the same page, and CSV mode against sqlite3's HTML mode on the same CSV, which flushes
-#     nothing and so is compared where a flush costs nothing;
-#   files on disk (DISK): CSV mode against cp and dd conv=fsync of its page, and against sqlite3's
-#     HTML mode as ../shared/bench/peers.sh runs it (only quorvel-page flushes there);
+# Whole-process figures for quorvel-page, each against its floors in the same rounds:
+#   two CSV shapes: "Row n" (header "Column 1".."Column 5", data row n all "Row n") and a
+#     realistic one (bench/realistic_csv: mixed numbers, names in Latin, Greek, Cyrillic and CJK
+#     scripts, quoted fields with commas and doubled quotes, & < >; about 58 bytes a cell);
+#   files in memory (SHM), on all cores (CORES) and on one (ONE_CORE): CSV mode against cp of its
+#     page, a write-only dd of the page's size, and sqlite3's HTML mode printing the same table
+#     (imported beforehand, the import not timed); demo mode against cp of its page;
+#   paged (--rows-per-page PER_PAGE) against the single page: a fresh set, and one replacing the
+#     set a run before left, in memory and on disk (DISK), where the flushes count;
+#   files on disk: CSV mode against cp and dd conv=fsync of its page, and the durable commit;
 #   for every size in SIZES, with the cost per cell compared across the sizes, and peak memory.
-# Each run of a pair is timed right after its partner, so that the load of a shared machine
-# falls on both; a ratio is the median of the pairs' ratios.
+# Within a round every command runs right after the one before, so that the load of a shared
+# machine falls on all alike; a ratio is the median of the rounds' ratios.
 #
 #   bench/cli_bench.sh [BUILD_DIR]        # default build/release
 #
-# Environment: SIZES ("100000 1000000 10000000"), RUNS (5), PER_PAGE (10000, for paged runs),
-# CORES (empty: all; else a taskset list, e.g. 0), SHM (/dev/shm), DISK (/var/tmp),
-# SQLITE (1; 0 skips sqlite3, whose 10M run takes minutes), PEERS (0; 1 also runs peers.sh).
+# Environment: SIZES ("100000 1000000"), LARGE (0; 1 adds 10000000 rows, which needs about
+# 22 GB free in SHM for the realistic shape, 19 GB with SQLITE=0), RUNS (5), PER_PAGE (10000), CORES (empty: all;
+# else a taskset list, e.g. 2-7), ONE_CORE (the last of CORES, or 0), SHM (/dev/shm),
+# DISK (/var/tmp), SQLITE (1; 0 skips sqlite3), DISK_RUNS (1; 0 skips the runs on disk),
+# PEERS (0; 1 also runs ../shared/bench/peers.sh).
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BUILD=${1:-$HERE/../build/release}
 TOOL=$BUILD/cli/quorvel-page
-SIZES=${SIZES:-100000 1000000 10000000}
+REALISTIC=$BUILD/bench/realistic_csv
+SIZES=${SIZES:-100000 1000000}
+LARGE=${LARGE:-0}
+[[ $LARGE == 1 ]] && SIZES="$SIZES 10000000"
 RUNS=${RUNS:-5}
 PER_PAGE=${PER_PAGE:-10000}
 CORES=${CORES:-}
+ONE_CORE=${ONE_CORE:-$(echo "${CORES:-0}" | tr ',-' '\n\n' | tail -1)}
 SHM=${SHM:-/dev/shm}
 DISK=${DISK:-/var/tmp}
 SQLITE=${SQLITE:-1}
+DISK_RUNS=${DISK_RUNS:-1}
 PEERS=${PEERS:-0}
 COLUMNS_PER_ROW=5
-[[ -x $TOOL ]] || { echo "cli_bench: build quorvel-page first ($TOOL)" >&2; exit 2; }
+for program in "$TOOL" "$REALISTIC"; do
+  [[ -x $program ]] || { echo "cli_bench: build the release preset first ($program)" >&2; exit 2; }
+done
 [[ -x /usr/bin/time ]] || { echo "cli_bench: needs /usr/bin/time (scripts/install-deps.sh peers)" >&2; exit 2; }
 if [[ $SQLITE == 1 ]] && ! command -v sqlite3 >/dev/null; then
   echo "cli_bench: needs sqlite3 (scripts/install-deps.sh peers), or SQLITE=0" >&2
   exit 2
 fi
-pin=()
-[[ -n $CORES ]] && pin=(taskset -c "$CORES")
 
 MEM=$(mktemp -d "$SHM/quorvel-bench.XXXXXX")
 ON_DISK=$(mktemp -d "$DISK/quorvel-bench.XXXXXX")
 trap 'rm -rf "$MEM" "$ON_DISK"' EXIT
-export SOURCE_DATE_EPOCH=1078495629  # the same page every run
+mkdir "$MEM/out" "$ON_DISK/out"
+export SOURCE_DATE_EPOCH=1078495629 # the same page every run
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+load() { awk '{ print $1, $2, $3 }' /proc/loadavg; }
+
+# The runs' taskset, set per section.
+pin=()
+pin_to() { pin=(); [[ -n $1 ]] && pin=(taskset -c "$1"); return 0; }
 
 # timed REPORT CMD...: one run of CMD (standard output and error dropped); appends "wall KiB" to
 # REPORT. The wall time is taken to the nanosecond around the timer, whose own is in centiseconds.
@@ -58,145 +73,202 @@ timed() {
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(tail -1 "$MEM/time.out")" >>"$report"
 }
 
-# clean DIR: removes every output of the runs from DIR, so that each run writes to a free name.
-clean() { rm -f "$1"/out*.html; }
+# The steps a round is made of. Each writes into $OUT (a folder of its own), from $IN, against
+# $REF (the page made beforehand); step_replace writes over the set that the step before left.
+clean() { rm -f "$OUT"/*; }
+step_page() { clean; timed "$1" "$TOOL" "${TOOL_ARGS[@]}" --output "$OUT/page.html"; }
+step_paged() { clean; timed "$1" "$TOOL" "${TOOL_ARGS[@]}" --rows-per-page "$PER_PAGE" --output "$OUT/page.html"; }
+step_replace() {
+  [[ -e $OUT/page-2.html ]] || { clean; "$TOOL" "${TOOL_ARGS[@]}" --rows-per-page "$PER_PAGE" --output "$OUT/page.html" 2>/dev/null; }
+  timed "$1" "$TOOL" "${TOOL_ARGS[@]}" --rows-per-page "$PER_PAGE" --output "$OUT/page.html"
+}
+step_cp() { clean; timed "$1" cp "$REF" "$OUT/page.html"; }
+step_dd() { clean; timed "$1" dd if=/dev/zero of="$OUT/page.html" bs=1M count="$(stat -c %s "$REF")" iflag=count_bytes status=none; }
+step_dd_fsync() { clean; timed "$1" dd if="$REF" of="$OUT/page.html" bs=1M conv=fsync status=none; }
+step_sqlite() {
+  clean
+  timed "$1" sqlite3 -readonly "$DB" -cmd ".headers on" -cmd ".mode html" -cmd ".output $OUT/page.html" "select * from t;"
+}
 
-# measure NAME FLOOR_NAME DIR ROWS -- CMD... -- FLOOR_CMD...: RUNS pairs of CMD and FLOOR_CMD,
-# both writing to DIR/out*.html; prints a table row each and leaves WALL (CMD's median),
-# FLOOR_WALL, RATIO (median of the pairs), PEAK_MB (CMD's median peak).
-measure() {
-  local name=$1 floor_name=$2 dir=$3 rows=$4
-  shift 5
-  local cmd=() floor=()
-  while [[ $1 != -- ]]; do cmd+=("$1"); shift; done
-  shift
-  floor=("$@")
-  local a="$MEM/a.report" b="$MEM/b.report" i
-  : >"$a"
-  : >"$b"
+# rounds STEP...: RUNS rounds of the steps in order; leaves WALL[step] (median wall s),
+# PEAK[step] (median peak MiB) and VS[step] (median over the rounds of the first step's wall
+# divided by this step's: x its floor for a floor, 1 / x for a slower run).
+declare -A WALL PEAK VS
+rounds() {
+  local step i first=$1
+  for step in "$@"; do : >"$MEM/$step.report"; done
   for ((i = 0; i < RUNS; i++)); do
-    clean "$dir"
-    timed "$a" "${cmd[@]}"
-    clean "$dir"
-    timed "$b" "${floor[@]}"
+    for step in "$@"; do "step_$step" "$MEM/$step.report"; done
   done
-  clean "$dir"
-  WALL=$(awk '{ print $1 }' "$a" | median)
-  FLOOR_WALL=$(awk '{ print $1 }' "$b" | median)
-  RATIO=$(paste "$a" "$b" | awk '{ printf "%.4f\n", ($3 > 0 ? $1 / $3 : 0) }' | median)
-  PEAK_MB=$(awk '{ printf "%.1f\n", $2 / 1024 }' "$a" | median)
-  local ns
-  ns=$(awk -v w="$WALL" -v c="$((rows * COLUMNS_PER_ROW))" 'BEGIN { printf "%.1f", w * 1e9 / c }')
-  printf '| %s | %s | %.3f | %s | %s | %s | %.2f |\n' "$rows" "$name" "$WALL" "$PEAK_MB" "$ns" \
-    "$floor_name $(printf %.3f "$FLOOR_WALL") s" "$RATIO"
-  printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$rows" "$ns" "$RATIO" "$PEAK_MB" >>"$MEM/figures.tsv"
+  clean
+  for step in "$@"; do
+    WALL[$step]=$(awk '{ print $1 }' "$MEM/$step.report" | median)
+    PEAK[$step]=$(awk '{ printf "%.1f\n", $2 / 1024 }' "$MEM/$step.report" | median)
+    VS[$step]=$(paste "$MEM/$first.report" "$MEM/$step.report" |
+      awk '{ printf "%.4f\n", ($3 > 0 ? $1 / $3 : 0) }' | median)
+  done
 }
 
-# make_csv FILE ROWS: the benchmark's CSV.
-make_csv() {
-  awk -v rows="$2" 'BEGIN {
-    print "Column 1,Column 2,Column 3,Column 4,Column 5"
-    for (n = 1; n <= rows; n++) { c = "Row " n; print c "," c "," c "," c "," c }
-  }' >"$1"
+# cell ROWS STEP: nanoseconds per cell of STEP's median.
+ns_per_cell() { awk -v w="${WALL[$2]}" -v c="$(($1 * COLUMNS_PER_ROW))" 'BEGIN { printf "%.1f", w * 1e9 / c }'; }
+fmt() { printf '%.3f' "$1"; }
+times() { printf '%.2f' "$1"; }
+inverse() { awk -v r="$1" 'BEGIN { printf "%.2f", (r > 0 ? 1 / r : 0) }'; }
+
+# make_input SHAPE FILE ROWS
+make_input() {
+  case $1 in
+  "Row n")
+    awk -v rows="$3" 'BEGIN {
+      print "Column 1,Column 2,Column 3,Column 4,Column 5"
+      for (n = 1; n <= rows; n++) { c = "Row " n; print c "," c "," c "," c "," c }
+    }' >"$2"
+    ;;
+  realistic) "$REALISTIC" "$3" >"$2" ;;
+  esac
 }
 
-load() { awk '{ print $1, $2, $3 }' /proc/loadavg; }
+cores_label() { if [[ -z $1 ]]; then echo "all ($(nproc))"; else echo "$1"; fi; }
 
-echo "# quorvel-page: SIZES=$SIZES RUNS=$RUNS PER_PAGE=$PER_PAGE cores=${CORES:-all of $(nproc)}," \
+echo "# quorvel-page: SIZES=$SIZES RUNS=$RUNS PER_PAGE=$PER_PAGE cores ${CORES:-all of $(nproc)} and $ONE_CORE," \
   "$(date -u +%Y-%m-%dT%H:%MZ), load $(load)"
-echo "# memory: $SHM; disk: $DISK. Paired medians; ns/cell = wall / (rows x $COLUMNS_PER_ROW)."
-echo
-echo '| rows | run | wall s | peak MiB | ns/cell | floor | x floor |'
-echo '| --- | --- | --- | --- | --- | --- | --- |'
+echo "# memory: $SHM; disk: $DISK. Rounds of paired runs, medians; ns/cell = wall / (rows x $COLUMNS_PER_ROW)."
 : >"$MEM/figures.tsv"
-: >"$MEM/sqlite.txt"
+: >"$MEM/csv.md"
+: >"$MEM/paged.md"
+: >"$MEM/demo.md"
+: >"$MEM/disk.md"
 
 for rows in $SIZES; do
-  # Files in memory: demo mode, single page and paged, against cp of the single page.
-  "$TOOL" --rows "$rows" --output "$MEM/demo.html" 2>/dev/null
-  measure "demo" "cp" "$MEM" "$rows" -- "$TOOL" --rows "$rows" --output "$MEM/out.html" \
-    -- cp "$MEM/demo.html" "$MEM/out.html"
-  measure "demo, paged" "cp" "$MEM" "$rows" -- "$TOOL" --rows "$rows" --rows-per-page "$PER_PAGE" \
-    --output "$MEM/out.html" -- cp "$MEM/demo.html" "$MEM/out.html"
-  rm -f "$MEM/demo.html"
+  # Demo mode, in memory.
+  OUT=$MEM/out
+  "$TOOL" --rows "$rows" --output "$MEM/ref.html" 2>/dev/null
+  REF=$MEM/ref.html
+  for cores in "$CORES" "$ONE_CORE"; do
+    pin_to "$cores"
+    TOOL_ARGS=(--rows "$rows")
+    rounds page cp paged
+    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$rows" "$(cores_label "$cores")" "$(fmt "${WALL[page]}")" \
+      "$(fmt "${WALL[cp]}")" "$(times "${VS[cp]}")" "$(fmt "${WALL[paged]}")" "$(inverse "${VS[paged]}")" >>"$MEM/demo.md"
+    printf 'demo %s\t%s\t%s\t%s\n' "$cores" "$rows" "$(ns_per_cell "$rows" page)" "${PEAK[page]}" >>"$MEM/figures.tsv"
+  done
 
-  # Files in memory: CSV mode, single page and paged, against cp of the single page.
-  make_csv "$MEM/in.csv" "$rows"
-  "$TOOL" --csv "$MEM/in.csv" --output "$MEM/csv.html" 2>/dev/null
-  measure "csv" "cp" "$MEM" "$rows" -- "$TOOL" --csv "$MEM/in.csv" --output "$MEM/out.html" \
-    -- cp "$MEM/csv.html" "$MEM/out.html"
-  measure "csv, paged" "cp" "$MEM" "$rows" -- "$TOOL" --csv "$MEM/in.csv" --rows-per-page "$PER_PAGE" \
-    --output "$MEM/out.html" -- cp "$MEM/csv.html" "$MEM/out.html"
-  # sqlite3 flushes nothing, so like is compared with like where a flush costs nothing: in memory.
-  if [[ $SQLITE == 1 ]]; then
-    measure "csv" "sqlite3 .mode html" "$MEM" "$rows" -- "$TOOL" --csv "$MEM/in.csv" --output "$MEM/out.html" \
-      -- "$HERE/../../shared/bench/peers/sqlite3_html.sh" "$MEM/in.csv" "$MEM/out.html"
-    echo "sqlite3 at $rows rows, files in memory: $(awk -v r="$RATIO" 'BEGIN { printf "%.1f", (r > 0 ? 1 / r : 0) }')" \
-      "x slower than quorvel-page --csv (goal >= 5)" >>"$MEM/sqlite.txt"
-  fi
+  for shape in "Row n" realistic; do
+    make_input "$shape" "$MEM/in.csv" "$rows"
+    TOOL_ARGS=(--csv "$MEM/in.csv")
+    "$TOOL" "${TOOL_ARGS[@]}" --output "$REF" 2>/dev/null
+    steps=(page cp dd)
+    if [[ $SQLITE == 1 ]]; then
+      DB=$MEM/in.sqlite
+      rm -f "$DB"
+      sqlite3 "$DB" -cmd ".mode csv" ".import $MEM/in.csv t"
+      steps+=(sqlite)
+    fi
+    for cores in "$CORES" "$ONE_CORE"; do
+      pin_to "$cores"
+      rounds "${steps[@]}"
+      sqlite_x=n/a
+      [[ $SQLITE == 1 ]] && sqlite_x="$(fmt "${WALL[sqlite]}") s, $(inverse "${VS[sqlite]}") x slower"
+      printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$rows" "$shape" "$(cores_label "$cores")" \
+        "$(fmt "${WALL[page]}")" "$(ns_per_cell "$rows" page)" "${PEAK[page]}" \
+        "$(fmt "${WALL[cp]}") s, $(times "${VS[cp]}")" "$(fmt "${WALL[dd]}") s, $(times "${VS[dd]}")" \
+        "$sqlite_x" "$(mib "$(stat -c %s "$REF")")" >>"$MEM/csv.md"
+      printf 'csv %s %s\t%s\t%s\t%s\n' "$shape" "$cores" "$rows" "$(ns_per_cell "$rows" page)" "${PEAK[page]}" >>"$MEM/figures.tsv"
+      rounds page paged replace
+      printf '| %s | %s | %s | memory | %s | %s s, %s | %s s, %s |\n' "$rows" "$shape" "$(cores_label "$cores")" \
+        "$(fmt "${WALL[page]}")" "$(fmt "${WALL[paged]}")" "$(inverse "${VS[paged]}")" \
+        "$(fmt "${WALL[replace]}")" "$(inverse "${VS[replace]}")" >>"$MEM/paged.md"
+    done
+    rm -f "$MEM/in.sqlite"
 
-  # Files on disk: CSV mode against cp and dd conv=fsync of its page, and against sqlite3.
-  mv "$MEM/in.csv" "$ON_DISK/in.csv"
-  mv "$MEM/csv.html" "$ON_DISK/csv.html"
-  measure "csv, disk" "cp" "$ON_DISK" "$rows" -- "$TOOL" --csv "$ON_DISK/in.csv" --output "$ON_DISK/out.html" \
-    -- cp "$ON_DISK/csv.html" "$ON_DISK/out.html"
-  measure "csv, disk" "dd conv=fsync" "$ON_DISK" "$rows" \
-    -- "$TOOL" --csv "$ON_DISK/in.csv" --output "$ON_DISK/out.html" \
-    -- dd if="$ON_DISK/csv.html" of="$ON_DISK/out.html" bs=1M conv=fsync status=none
-  if [[ $SQLITE == 1 ]]; then
-    measure "csv, disk" "sqlite3 .mode html" "$ON_DISK" "$rows" \
-      -- "$TOOL" --csv "$ON_DISK/in.csv" --output "$ON_DISK/out.html" \
-      -- "$HERE/../../shared/bench/peers/sqlite3_html.sh" "$ON_DISK/in.csv" "$ON_DISK/out.html"
-    echo "sqlite3 at $rows rows, files on disk (only quorvel-page flushes): $(awk -v r="$RATIO" 'BEGIN { printf "%.1f", (r > 0 ? 1 / r : 0) }') x slower" \
-      "than quorvel-page --csv (goal >= 5)" >>"$MEM/sqlite.txt"
-  fi
-  rm -f "$ON_DISK/in.csv" "$ON_DISK/csv.html"
+    # On disk, on all cores: the single page against cp and dd conv=fsync of it, and paged.
+    if [[ $DISK_RUNS == 1 ]]; then
+      pin_to "$CORES"
+      OUT=$ON_DISK/out
+      mv "$MEM/in.csv" "$ON_DISK/in.csv"
+      mv "$REF" "$ON_DISK/ref.html"
+      REF=$ON_DISK/ref.html
+      TOOL_ARGS=(--csv "$ON_DISK/in.csv")
+      rounds page cp dd_fsync
+      printf '| %s | %s | %s | %s s, %s | %s s, %s |\n' "$rows" "$shape" "$(fmt "${WALL[page]}")" \
+        "$(fmt "${WALL[cp]}")" "$(times "${VS[cp]}")" "$(fmt "${WALL[dd_fsync]}")" \
+        "$(times "${VS[dd_fsync]}")" >>"$MEM/disk.md"
+      rounds page paged replace
+      printf '| %s | %s | %s | disk | %s | %s s, %s | %s s, %s |\n' "$rows" "$shape" "$(cores_label "$CORES")" \
+        "$(fmt "${WALL[page]}")" "$(fmt "${WALL[paged]}")" "$(inverse "${VS[paged]}")" \
+        "$(fmt "${WALL[replace]}")" "$(inverse "${VS[replace]}")" >>"$MEM/paged.md"
+      rm -f "$ON_DISK/in.csv" "$ON_DISK/ref.html"
+      OUT=$MEM/out
+      REF=$MEM/ref.html
+    fi
+    rm -f "$MEM/in.csv" "$REF"
+  done
 done
 
 echo
-echo "Goals: peak <= 16 MiB at 1M and 10M rows; in memory demo <= 1.25 x cp, csv <= 1.5 x cp;"
-echo "cost per cell of every run within 15% across the sizes (largest / smallest):"
-awk -F'\t' '$1 !~ /disk/ {
+echo "CSV mode, files in memory (x = quorvel-page's time over the floor's):"
+echo
+echo '| rows | CSV | cores | quorvel-page s | ns/cell | peak MiB | cp of the page | dd, write only | sqlite3 .mode html | page MiB |'
+echo '| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |'
+cat "$MEM/csv.md"
+echo
+echo "Paged (--rows-per-page $PER_PAGE) against the single page (x = paged time over single):"
+echo
+echo '| rows | CSV | cores | files | single page s | fresh set | replacing a set |'
+echo '| --- | --- | --- | --- | --- | --- | --- |'
+cat "$MEM/paged.md"
+echo
+echo "Demo mode, files in memory:"
+echo
+echo '| rows | cores | demo s | cp s | x cp | paged s | x single |'
+echo '| --- | --- | --- | --- | --- | --- | --- |'
+cat "$MEM/demo.md"
+if [[ $DISK_RUNS == 1 ]]; then
+  echo
+  echo "CSV mode, files on disk ($DISK), all cores; quorvel-page flushes its page:"
+  echo
+  echo '| rows | CSV | quorvel-page s | cp | dd conv=fsync |'
+  echo '| --- | --- | --- | --- | --- |'
+  cat "$MEM/disk.md"
+fi
+echo
+echo "Cost per cell across the sizes (largest / smallest), and the largest peak:"
+awk -F'\t' '{
     key = $1; if (!(key in lo) || $3 < lo[key]) lo[key] = $3; if (!(key in hi) || $3 > hi[key]) hi[key] = $3
-    if ($5 > peak[key]) peak[key] = $5
+    if ($4 > peak[key]) peak[key] = $4
   }
-  END { for (k in lo) printf "  %-12s ns/cell %s to %s: %.2f; largest peak %s MiB\n", k, lo[k], hi[k], (lo[k] > 0 ? hi[k] / lo[k] : 0), peak[k] }' \
+  END { for (k in lo) printf "  %-22s ns/cell %s to %s: %.2f; peak %s MiB\n", k, lo[k], hi[k], (lo[k] > 0 ? hi[k] / lo[k] : 0), peak[k] }' \
   "$MEM/figures.tsv" | sort
-cat "$MEM/sqlite.txt"
 echo "load after the runs: $(load)"
 
 # The durable commit: the page is flushed before its rename and the folder after it, so the floor
 # on disk is a copy that flushes as well (dd conv=fsync); strace -T times the flushes themselves.
-durable_rows=${DURABLE_ROWS:-1000000}
-echo
-echo "Durable commit, demo mode at $durable_rows rows, files in $DISK:"
-echo
-echo '| rows | run | wall s | peak MiB | ns/cell | floor | x floor |'
-echo '| --- | --- | --- | --- | --- | --- | --- |'
-"$TOOL" --rows "$durable_rows" --output "$ON_DISK/durable.html" 2>/dev/null
-measure "demo, disk" "dd conv=fsync" "$ON_DISK" "$durable_rows" \
-  -- "$TOOL" --rows "$durable_rows" --output "$ON_DISK/out.html" \
-  -- dd if="$ON_DISK/durable.html" of="$ON_DISK/out.html" bs=1M conv=fsync status=none
-durable_s=$WALL durable_dd=$RATIO
-measure "demo, disk" "dd, no flush" "$ON_DISK" "$durable_rows" \
-  -- "$TOOL" --rows "$durable_rows" --output "$ON_DISK/out.html" \
-  -- dd if="$ON_DISK/durable.html" of="$ON_DISK/out.html" bs=1M status=none
-durable_nf=$RATIO
-flush_s=n/a
-if command -v strace >/dev/null; then
-  : >"$MEM/fsync.report"
-  for ((i = 0; i < RUNS; i++)); do
-    clean "$ON_DISK"
-    strace -f -qq -T --seccomp-bpf -e trace=fsync,fdatasync -o "$MEM/fsync.trace" \
-      "${pin[@]}" "$TOOL" --rows "$durable_rows" --output "$ON_DISK/out.html" 2>/dev/null
-    awk -F'[<>]' '{ s += $(NF - 1) } END { printf "%.3f\n", s }' "$MEM/fsync.trace" >>"$MEM/fsync.report"
-  done
-  clean "$ON_DISK"
-  flush_s=$(median <"$MEM/fsync.report")
+if [[ $DISK_RUNS == 1 ]]; then
+  durable_rows=${DURABLE_ROWS:-1000000}
+  pin_to "$CORES"
+  OUT=$ON_DISK/out
+  REF=$ON_DISK/ref.html
+  TOOL_ARGS=(--rows "$durable_rows")
+  "$TOOL" "${TOOL_ARGS[@]}" --output "$REF" 2>/dev/null
+  step_dd_nf() { clean; timed "$1" dd if="$REF" of="$OUT/page.html" bs=1M status=none; }
+  rounds page dd_fsync dd_nf
+  flush_s=n/a
+  if command -v strace >/dev/null; then
+    : >"$MEM/fsync.report"
+    for ((i = 0; i < RUNS; i++)); do
+      clean
+      strace -f -qq -T --seccomp-bpf -e trace=fsync,fdatasync -o "$MEM/fsync.trace" \
+        "${pin[@]}" "$TOOL" "${TOOL_ARGS[@]}" --output "$OUT/page.html" 2>/dev/null
+      awk -F'[<>]' '{ s += $(NF - 1) } END { printf "%.3f\n", s }' "$MEM/fsync.trace" >>"$MEM/fsync.report"
+    done
+    clean
+    flush_s=$(median <"$MEM/fsync.report")
+  fi
+  rm -f "$REF"
+  echo
+  echo "Durable commit, demo mode at $durable_rows rows in $DISK: $(fmt "${WALL[page]}") s," \
+    "$(times "${VS[dd_fsync]}") x dd conv=fsync ($(times "${VS[dd_nf]}") x dd without); its flushes take $flush_s s"
 fi
-rm -f "$ON_DISK/durable.html"
-echo
-echo "durable: $durable_dd x dd conv=fsync ($durable_nf x dd without); its flushes take $flush_s s of $durable_s s"
 
 if [[ $PEERS == 1 ]]; then
   for rows in $SIZES; do

@@ -1,6 +1,8 @@
 // Opens modern pages in headless chromium and measures what a reader waits for: the first rows
 // shown (first contentful paint, with the first rows in it), the page idle (its script done and
-// the first idle callback after it), a sort and a search over all rows, and the tab's memory.
+// the first idle callback after it), a sort and a search over all rows, and the tab's memory: the
+// proportional set size of the renderer that holds the page, once idle and once after the sort
+// and search (allRenderersMiB adds the spare renderer the browser keeps for a next tab).
 //
 //   node bench/modern_in_browser.mjs PAGE.html...      # one line of JSON per page
 //
@@ -18,7 +20,8 @@ const runs = Number(process.env.RUNS ?? 3);
 const isRoot = process.getuid() === 0;
 
 // The memory (proportional set size) of the renderer processes of the browser that runs with
-// `profile`, in bytes: the tab's memory. Renderers descend from that browser through its zygote.
+// `profile`, in bytes, by process id. Renderers descend from that browser through its zygote.
+// The browser's own interface (--top-chrome-webui, such as the omnibox popup) is no tab's.
 function rendererBytes(profile) {
   const parent = new Map();
   const commandLine = new Map();
@@ -37,18 +40,35 @@ function rendererBytes(profile) {
     for (let at = pid, depth = 0; at && depth < 6; at = parent.get(at), depth++) if (browsers.includes(at)) return true;
     return false;
   };
-  let total = 0;
+  const bytes = new Map();
   for (const [pid, args] of commandLine) {
-    if (!args.join(' ').includes('--type=renderer') || !descends(pid)) continue;
+    // A child may rewrite its command line as one string.
+    const line = ` ${args.join(' ')} `;
+    if (!line.includes(' --type=renderer ') || line.includes(' --top-chrome-webui ') || !descends(pid)) continue;
     try {
       const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      total += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]) * 1024;
+      bytes.set(pid, Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]) * 1024);
     } catch {
       // gone meanwhile
     }
   }
-  return total;
+  return bytes;
 }
+
+// The tab's renderer among them: the one that grows by a block of memory the page fills at the
+// end of a run (a spare renderer kept for the next tab does not).
+async function tabRenderer(tab, profile) {
+  const before = rendererBytes(profile);
+  await tab.evaluate(() => {
+    globalThis.quorvelBenchMarker = new Uint8Array(64 << 20).fill(1);
+  });
+  const after = rendererBytes(profile);
+  let best = null;
+  for (const [pid, bytes] of after) if (best === null || bytes - (before.get(pid) ?? 0) > best.grown) best = { pid, grown: bytes - (before.get(pid) ?? 0) };
+  return best?.pid;
+}
+
+const sum = (bytes) => [...bytes.values()].reduce((a, b) => a + b, 0);
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 
@@ -77,7 +97,7 @@ for (const file of process.argv.slice(2)) {
           });
         }),
     );
-    const idleTab = rendererBytes(profile);
+    const idleRenderers = rendererBytes(profile);
     // Sort (ascending by the first column, twice: from the input's order, then descending) and a search.
     const work = await tab.evaluate(async () => {
       const settle = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
@@ -107,7 +127,14 @@ for (const file of process.argv.slice(2)) {
       return { sort, sortAgain, search: performance.now() - start - debounce, found: status.textContent };
     });
     const heap = await tab.evaluate(() => performance.memory?.usedJSHeapSize ?? 0);
-    samples.push({ ...timing, ...work, heap, idleTab, tab: rendererBytes(profile) });
+    const workedRenderers = rendererBytes(profile);
+    const pid = await tabRenderer(tab, profile);
+    samples.push({
+      ...timing, ...work, heap,
+      idleTab: idleRenderers.get(pid) ?? 0,
+      tab: workedRenderers.get(pid) ?? 0,
+      renderers: sum(workedRenderers),
+    });
     await context.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
@@ -127,5 +154,6 @@ for (const file of process.argv.slice(2)) {
     tabIdleMiB: Math.round(pick('idleTab') / 1048576),
     tabMiB: Math.round(pick('tab') / 1048576),
     tabPerPageSize: Number((pick('tab') / size).toFixed(2)),
+    allRenderersMiB: Math.round(pick('renderers') / 1048576),
   }));
 }

@@ -1,6 +1,7 @@
 #include "CsvMode.h"
 
 #include "CsvReader.h"
+#include "CsvRecordCount.h"
 #include "CsvTable.h"
 #include "DelimiterSearch.h"
 #include "Diagnostics.h"
@@ -33,6 +34,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <fcntl.h>
@@ -236,14 +238,21 @@ std::string OneColumnNote(const DelimiterSearch& search, char delimiter, const s
 // Reads the whole input into `table`: decoded, its leading lines taken off, split at the
 // delimiter given or found, record by record. Bad input is reported. A table whose rows stopped
 // being taken (a write that failed) ends the reading early with status 0, for the owner of the
-// rows to report.
+// rows to report. The `Reader` is a `CsvReader`, whose records become rows, or a
+// `CsvRecordCount`, whose records are only counted (and checked as the rows would be).
+template <class Reader>
 Reading ReadTable(Input& input, const PageOptions& options, const std::string& messageName, CsvTable& table,
     ProgressLine& progress, std::string_view doing)
 {
-    std::optional<CsvReader> reader;
-    const CsvReader::Sink sink = [&table, &reader](CsvReader::Record fields, std::uint64_t line) {
-        return table.Add(fields, line, reader->GetLine() != line);
-    };
+    constexpr bool kRows = std::is_same_v<Reader, CsvReader>;
+    std::optional<Reader> reader;
+    typename Reader::Sink sink;
+    if constexpr (kRows)
+        sink = [&table, &reader](CsvReader::Record fields, std::uint64_t line) {
+            return table.Add(fields, line, reader->GetLine() != line);
+        };
+    else
+        sink = [&table](std::size_t fields, std::uint64_t line) { return table.Count(fields, line); };
     const auto maxField = static_cast<std::size_t>(
         std::min<std::uint64_t>(options.maxFieldSize, std::numeric_limits<std::size_t>::max()));
     LeadingLines leading(options.skipLines);
@@ -262,17 +271,21 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     bool carriedSpecial = false;
     std::vector<std::uint64_t> marks;
     const auto feed = [&](std::string_view decoded) {
-        marks.resize(text_scan::MarkWords(decoded.size()));
-        text_scan::MarkBytesToLookAt(decoded, marks.data());
-        const bool special = carriedSpecial || text_scan::AnyMarked(marks.data(), 0, decoded.size());
-        table.SetMayNeedEscaping(special);
-        table.SetMarkedText(decoded, marks.data());
-        const bool goOn = reader->Feed(decoded);
-        table.SetMarkedText({}, nullptr);
-        if (!goOn)
-            return false;
-        carriedSpecial = special && reader->IsInsideRecord();
-        return true;
+        if constexpr (kRows) {
+            marks.resize(text_scan::MarkWords(decoded.size()));
+            text_scan::MarkBytesToLookAt(decoded, marks.data());
+            const bool special = carriedSpecial || text_scan::AnyMarked(marks.data(), 0, decoded.size());
+            table.SetMayNeedEscaping(special);
+            table.SetMarkedText(decoded, marks.data());
+            const bool goOn = reader->Feed(decoded);
+            table.SetMarkedText({}, nullptr);
+            if (!goOn)
+                return false;
+            carriedSpecial = special && reader->IsInsideRecord();
+            return true;
+        } else {
+            return reader->Feed(decoded);  // a count escapes nothing
+        }
     };
     const auto delimiter = [&] {
         if (options.delimiter)
@@ -339,7 +352,8 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
         std::memmove(buffer.get(), bytes.data() + bytes.size() - carried, carried);
         ShowProgress(progress, doing, input.GetSize(), bytesRead, table.GetDataRows());
     }
-    table.SetMayNeedEscaping(carriedSpecial);
+    if constexpr (kRows)
+        table.SetMayNeedEscaping(carriedSpecial);
     if (reader && reader->GetOversizedFieldLine() != 0)
         return bad(messageName + " line " + std::to_string(reader->GetOversizedFieldLine())
             + ": a field is longer than --max-field-size allows (" + std::to_string(options.maxFieldSize)
@@ -423,10 +437,10 @@ Count CountDataRows(Input& input, const PageOptions& options, const std::string&
         input.KeepCopyIn(spool);
     }
     RowCount rows;
-    CsvTable counting(rows, messageName, true);  // escaping changes no count
+    CsvTable counting(rows, messageName, true);
     counting.SetHeaderRecord(!options.noHeader);
-    const Reading reading
-        = ReadTable(input, options, messageName, counting, progress, "counting the rows of " + inputName);
+    const Reading reading = ReadTable<CsvRecordCount>(
+        input, options, messageName, counting, progress, "counting the rows of " + inputName);
     if (reading.status != kExitSuccess)
         return {reading.status, 0};
     if (input.GetCopyError())
@@ -506,7 +520,7 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
         try {
             reader.emplace([&] {
                 try {
-                    reading = ReadTable(input, options, messageName, table, progress, writing);
+                    reading = ReadTable<CsvReader>(input, options, messageName, table, progress, writing);
                 } catch (...) {
                     readingFailure = std::current_exception();
                 }
@@ -519,7 +533,7 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
             pipe.Drain();
             reader.reset();
         } else {
-            reading = ReadTable(input, options, messageName, direct, progress, writing);
+            reading = ReadTable<CsvReader>(input, options, messageName, direct, progress, writing);
         }
         if (readingFailure)
             std::rethrow_exception(readingFailure);

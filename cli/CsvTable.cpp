@@ -31,18 +31,53 @@ std::vector<std::string> NumberedTitles(std::size_t columns)
 
 }  // namespace
 
+bool CsvTable::TakeFirst(std::size_t fields, std::uint64_t line)
+{
+    if (fields > static_cast<std::size_t>(INT_MAX)) {
+        m_error = m_inputName + " line " + std::to_string(line) + ": the " + (m_header ? "header" : "first record")
+            + " has more columns than a page can take";
+        return false;
+    }
+    m_columns = fields;
+    m_firstLine = line;
+    return true;
+}
+
+bool CsvTable::Fits(std::size_t fields, std::uint64_t line)
+{
+    if (fields <= m_columns)
+        return true;
+    const std::string first = m_header ? "header" : "first record";
+    m_error = m_inputName + " line " + std::to_string(line) + " has " + std::to_string(fields)
+        + " fields, more than the " + std::to_string(m_columns) + (m_columns == 1 ? " column" : " columns") + " of the "
+        + first + " on line " + std::to_string(m_firstLine);
+    // One column and then more is most often a title above the header, or another delimiter.
+    if (m_columns == 1)
+        m_error += std::string(": ") + (m_header ? "that line may be no header (--skip-lines), or " : "")
+            + "the fields may be split by another delimiter (--delimiter)";
+    return false;
+}
+
+bool CsvTable::Count(std::size_t fields, std::uint64_t line)
+{
+    if (m_columns == 0) {
+        if (!TakeFirst(fields, line))
+            return false;
+        if (m_header)
+            return true;
+    }
+    if (!Fits(fields, line))
+        return false;
+    ++m_dataRows;
+    return true;
+}
+
 bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks)
 {
     const bool lineBreaks = mayHoldLineBreaks && !m_markup;
-    const auto where = [&] { return m_inputName + " line " + std::to_string(line); };
     if (m_columns == 0) {
-        if (fields.size() > static_cast<std::size_t>(INT_MAX)) {
-            m_error = where() + ": the " + (m_header ? "header" : "first record")
-                + " has more columns than a page can take";
+        if (!TakeFirst(fields.size(), line))
             return false;
-        }
-        m_columns = fields.size();
-        m_firstLine = line;
         if (m_header)
             return m_pages.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false, lineBreaks)) != 0;
         const std::vector<std::string> titles = NumberedTitles(m_columns);
@@ -50,17 +85,8 @@ bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLin
         if (m_pages.AddHeadlineRow(static_cast<int>(m_columns), views) == 0)
             return false;
     }
-    if (fields.size() > m_columns) {
-        const std::string first = m_header ? "header" : "first record";
-        m_error = where() + " has " + std::to_string(fields.size()) + " fields, more than the "
-            + std::to_string(m_columns) + (m_columns == 1 ? " column" : " columns") + " of the " + first + " on line "
-            + std::to_string(m_firstLine);
-        // One column and then more is most often a title above the header, or another delimiter.
-        if (m_columns == 1)
-            m_error += std::string(": ") + (m_header ? "that line may be no header (--skip-lines), or " : "")
-                + "the fields may be split by another delimiter (--delimiter)";
+    if (!Fits(fields.size(), line))
         return false;
-    }
     if (m_pages.AddCellRow(Escape(fields, true, lineBreaks)) == 0)
         return false;
     ++m_dataRows;

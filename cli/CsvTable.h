@@ -30,6 +30,9 @@ public:
     /// none of its fields holds one. Returns false, and `GetError` says why, for a record with
     /// more fields than the header; false with no error when writing failed (the pages tell why).
     bool Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks = true);
+    /// Takes a record of `fields` fields that begins on `line` as `Add` would, refusing the same
+    /// records with the same `GetError`, but only counts it: no row reaches the pages.
+    bool Count(std::size_t fields, std::uint64_t line);
 
     /// Whether the first record holds the column titles (it does unless said otherwise). Set
     /// before the first record is added.
@@ -59,6 +62,8 @@ public:
     [[nodiscard]] const std::string& GetError() const { return m_error; }
 
 private:
+    bool TakeFirst(std::size_t fields, std::uint64_t line);
+    bool Fits(std::size_t fields, std::uint64_t line);
     CsvReader::Record Escape(CsvReader::Record fields, bool cells, bool lineBreaks);
     [[nodiscard]] bool IsTextAsIs(std::string_view field) const;
     void AppendText(std::string_view field, bool lineBreaks);

@@ -2,7 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace data_block {
 
@@ -26,6 +32,32 @@ struct Needs {
 ///
 /// Puts the field of `cell` at `out`, which has room for `kGrowth` times its size; returns its end.
 char* PutField(char* out, std::string_view cell, Needs& needs);
+
+/// `PutField`, with a cell of 8 to 16 bytes that goes in as it is, as nearly every cell of a
+/// large table does, copied on the spot.
+inline char* PutFieldInline(char* out, std::string_view cell, Needs& needs)
+{
+#if defined(__SSE2__)
+    if (cell.size() >= 8 && cell.size() <= 16) {
+        std::uint64_t first;
+        std::uint64_t last;
+        std::memcpy(&first, cell.data(), sizeof first);
+        std::memcpy(&last, cell.data() + cell.size() - 8, sizeof last);
+        const __m128i v = _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first));
+        // Signed, so that bytes above ASCII count as below the space too.
+        const __m128i odd
+            = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\x7F')));
+        const __m128i marked = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))));
+        if (_mm_movemask_epi8(_mm_or_si128(odd, marked)) == 0) {
+            std::memcpy(out, &first, sizeof first);
+            std::memcpy(out + cell.size() - 8, &last, sizeof last);
+            return out + cell.size();
+        }
+    }
+#endif
+    return PutField(out, cell, needs);
+}
 
 /// The separators, for the writer of the rows.
 inline constexpr char kFieldEnd = '\t';

@@ -225,23 +225,24 @@ void ModernPage::EndTableBody(StreamBuffer& out)
 void ModernPage::WriteDataRow(StreamBuffer& out, std::span<const std::string_view> cells)
 {
     EndTableBody(out);
-    if (!m_inBlock || m_blockBytes >= tpl::kBlockBytes) {
+    std::size_t textBytes = 0;
+    for (const std::string_view cell : cells)
+        textBytes += cell.size();
+    // The row's size as nearly every row has it: its texts need no escape.
+    if (!m_inBlock || (m_blockBytes != 0 && m_blockBytes + cells.size() + textBytes > tpl::kBlockBytes)) {
         if (m_inBlock)
             out.PutTemplate(tpl::kBlockEnd);
         out.PutTemplate(tpl::kBlockStart);
         m_inBlock = true;
         m_blockBytes = 0;
     }
-    std::size_t textBytes = 0;
-    for (const std::string_view cell : cells)
-        textBytes += cell.size();
     char* const start = out.BeginRow(cells.size() + data_block::kGrowth * textBytes, 0);
     if (start != nullptr) {
         char* at = start;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (i != 0)
                 *at++ = data_block::kFieldEnd;
-            at = data_block::PutField(at, cells[i], m_needs);
+            at = data_block::PutFieldInline(at, cells[i], m_needs);
         }
         *at++ = data_block::kRowEnd;
         out.EndRow(at);

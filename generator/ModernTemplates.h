@@ -12,9 +12,12 @@ namespace modern_templates {
 /// is ready in about 0.5 s, one of 5,000 in 1.1 to 1.6 s, and its data block costs far less.
 inline constexpr std::size_t kTableRows = 1000;
 
-/// A data block ends and the next begins after this many bytes, so that the script never needs
-/// one string near a browser's limit on string length.
-inline constexpr std::size_t kBlockBytes = 8 * 1024 * 1024;
+/// A data block ends and the next begins before a row would take it past this many bytes (a row
+/// larger than this has a block of its own). A browser builds the text of a larger element in
+/// steps that leave copies for its garbage collector (measured in chromium: 8 MiB blocks cost the
+/// tab 1.8 times their size until it collects, blocks of 64 KiB 1.1 times), and the script keeps
+/// each block's text as the browser holds it.
+inline constexpr std::size_t kBlockBytes = 64 * 1024;
 
 inline constexpr std::string_view kDocumentStart
     = "<!DOCTYPE html>\n"

@@ -26,12 +26,19 @@ struct QuorvelWriter::State {
     int columns = 0;
     std::error_code error;
 
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    // The file closes only once nothing is written to it any more.
+    ~State() { buffer.Wait(); }
+
     // Records the first failure; a file's temporary file goes at once, since it can no longer
     // become the page.
     bool Fail(std::error_code why)
     {
         if (!error)
             error = why;
+        buffer.Wait();
         file.reset();
         return false;
     }
@@ -147,6 +154,8 @@ int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> t
     s.headerWritten = true;
     s.columns = count;
     if (s.style == PageStyle::Modern) {
+        // A modern page's rows are made fast enough that writing them is worth a thread.
+        s.buffer.WriteBehindFromNow();
         s.Modern().WriteHead(s.buffer, texts.Texts());
         return s.Check() ? static_cast<int>(cells) : 0;
     }

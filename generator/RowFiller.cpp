@@ -20,6 +20,10 @@ RowTexts::RowTexts(
         return mailLinks && text.size() >= 2 && text.front() == '<' && text.back() == '>';
     };
     // Most rows hold as many texts as cells and none to convert: they are used as given.
+    if (given.size() >= cells && !mailLinks && document.empty()) {
+        m_texts = given.first(cells);
+        return;
+    }
     if (given.size() >= cells) {
         bool asGiven = true;
         for (std::size_t i = 0; i < cells && asGiven; ++i)

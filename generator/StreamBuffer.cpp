@@ -1,6 +1,7 @@
 #include "StreamBuffer.h"
 
 #include "SafeFileWriter.h"
+#include "WriteBehind.h"
 
 #include <algorithm>
 
@@ -8,8 +9,50 @@ StreamBuffer::StreamBuffer()
     : m_data(std::make_unique_for_overwrite<char[]>(kCapacity))
 { }
 
+StreamBuffer::~StreamBuffer()
+{
+    Wait();
+}
+
+void StreamBuffer::WriteBehindFromNow()
+{
+    if (m_behind)
+        return;
+    try {
+        m_spare = std::make_unique_for_overwrite<char[]>(kCapacity);
+        m_behind = std::make_unique<WriteBehind>();
+    } catch (const std::system_error&) {
+        // No thread to be had (a limit of processes): the buffer is written as it fills.
+        m_spare.reset();
+    }
+}
+
+void StreamBuffer::Wait()
+{
+    if (!m_behind)
+        return;
+    const std::error_code behind = m_behind->Wait();
+    if (behind && !m_error)
+        m_error = behind;
+}
+
+void StreamBuffer::Spill()
+{
+    if (!m_behind) {
+        Flush();
+        return;
+    }
+    Wait();
+    if (!m_error && m_used > 0) {
+        m_behind->Start(m_fd, {m_data.get(), m_used});
+        std::swap(m_data, m_spare);
+    }
+    m_used = 0;
+}
+
 bool StreamBuffer::Flush()
 {
+    Wait();
     if (!m_error && m_used > 0)
         m_error = WriteAll(m_fd, {m_data.get(), m_used});
     m_used = 0;
@@ -20,7 +63,7 @@ void StreamBuffer::PutLong(std::string_view bytes)
 {
     while (!bytes.empty()) {
         if (Free() == 0)
-            Flush();
+            Spill();
         const std::size_t piece = std::min(bytes.size(), Free());
         std::memcpy(m_data.get() + m_used, bytes.data(), piece);
         m_used += piece;

@@ -10,14 +10,28 @@
 #include <string_view>
 #include <system_error>
 
+class WriteBehind;
+
 /// A row sink (see RowFiller.h) over a descriptor: template bytes are copied, texts are encoded
 /// into the buffer as they come, and the buffer goes to the descriptor whenever a row would not
 /// fit. After a failed write the buffer is still filled but no longer written.
+///
+/// Writing behind, a full buffer is written by a thread of its own while a second one fills; a
+/// failure of that write shows in `GetError` from the next full buffer or `Flush` on.
 class StreamBuffer {
 public:
     static constexpr std::size_t kCapacity = 256 * 1024;
 
     StreamBuffer();
+    /// Waits for a write still in progress.
+    ~StreamBuffer();
+    StreamBuffer(const StreamBuffer&) = delete;
+    StreamBuffer& operator=(const StreamBuffer&) = delete;
+
+    /// Full buffers are written behind from now on, where a thread can be had; this once.
+    void WriteBehindFromNow();
+    /// Waits until no write is in progress, so that the descriptor may close.
+    void Wait();
 
     /// Where the bytes go from now on.
     void SetDescriptor(int fd) { m_fd = fd; }
@@ -30,7 +44,7 @@ public:
     {
         const std::size_t most = templateBytes + latin1::kMostBytesPerByte * textBytes;
         if (most > Free()) {
-            Flush();
+            Spill();
             if (most > Free())
                 return nullptr;
         }
@@ -79,7 +93,8 @@ public:
         }
         EndRow(PutTextAt(m_data.get() + m_used, text));
     }
-    /// Writes what the buffer holds; false when this or an earlier write failed.
+    /// Writes what the buffer holds and waits until it is written; false when this or an earlier
+    /// write failed.
     bool Flush();
 
 private:
@@ -101,8 +116,12 @@ private:
     }
     void PutLong(std::string_view bytes);
     void PutLongText(std::string_view text);
+    // Makes the buffer empty: writes it, or has it written behind.
+    void Spill();
 
     std::unique_ptr<char[]> m_data;
+    std::unique_ptr<char[]> m_spare;  // filled while m_data is written behind
+    std::unique_ptr<WriteBehind> m_behind;
     std::size_t m_used = 0;
     int m_fd = -1;
     std::error_code m_error;

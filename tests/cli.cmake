@@ -1,4 +1,5 @@
 quorvel_add_test(csv_reader_test csv_reader_test.cpp LIBRARIES Quorvel::Csv)
+quorvel_add_test(csv_record_count_test csv_record_count_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(input_decoder_test input_decoder_test.cpp LIBRARIES Quorvel::Csv)
 # Windows has no vector kernels: the plain look is all there is.
 if(WIN32)

@@ -151,6 +151,35 @@ TEST(DataBlock, FieldsAreTheShownTextEscapedForTheBlock)
     }
 }
 
+TEST(DataBlock, TheInlineFieldIsTheFieldForEveryCell)
+{
+    // Cells of every length around the inline path's 8 to 16 bytes, each byte that path must
+    // hand on at every place in them, and whole hostile cells.
+    const std::string hand[] = {std::string(1, '\0'), "\x1F", "\x7F", "\x80", "\xC3\xA9", "\xE2\x80\xA8", "\xFF", "\\",
+        "&", "<", "\t", "\n", "\r", "&amp;", "<br>", "~", " "};
+    std::vector<std::string> cells = {"", "Row 1", "Row 1234", "Row 123456", "Row 123456789012", "Row 1234567890123",
+        "</template><script>alert(1)</script>", "<a href=\"https://x.example/\">x</a>",
+        "<a href=\"javascript:x\">j</a>", "\xED\xA0\x80 surrogate", "\xEF\xBF\xBE nonchar"};
+    for (std::size_t length = 1; length <= 18; ++length)
+        for (const std::string& odd : hand)
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string cell(length, 'x');
+                cell.replace(at, 1, odd);
+                cells.push_back(cell);
+            }
+    for (const std::string& cell : cells) {
+        SCOPED_TRACE(testing::PrintToString(cell));
+        data_block::Needs fieldNeeds;
+        data_block::Needs inlineNeeds;
+        const std::string field = Field(cell, fieldNeeds);
+        std::string out(data_block::kGrowth * cell.size() + 4, '\0');
+        out.resize(static_cast<std::size_t>(data_block::PutFieldInline(out.data(), cell, inlineNeeds) - out.data()));
+        EXPECT_EQ(out, field);
+        EXPECT_EQ(inlineNeeds.escapes, fieldNeeds.escapes);
+        EXPECT_EQ(inlineNeeds.links, fieldNeeds.links);
+    }
+}
+
 // A modern page of `rows` rows (each a list of cells) under `titles`, with the texts given.
 std::string ModernPage(const std::vector<std::string>& titles, const std::vector<std::vector<std::string>>& rows,
     const std::string& link = "https://example.org/", const std::string& banner = "")

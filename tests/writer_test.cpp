@@ -403,39 +403,45 @@ TEST_F(WriteFailure, LeavesNothingCommitted)
         {"file past the size limit", 40000, std::errc::file_too_large},
         {"folder that does not exist", 1, std::errc::no_such_file_or_directory},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder folder;
-        const std::string name = (folder / "page.html").string();
-        WriteFile(name, "old");
-        const std::string what = c.what;
-        QuorvelWriter writer = SmallWriter();
-        int fd = -1;
-        if (what.starts_with("/dev/full")) {
-            fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-            ASSERT_TRUE(writer.OpenDescriptor(fd));
-        } else if (what.starts_with("descriptor")) {
-            fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-            ASSERT_TRUE(writer.OpenDescriptor(fd));
-        } else if (what.starts_with("file")) {
-            LimitFileSize(2 * kBuffer);
-            ASSERT_TRUE(writer.Open(name));
-        } else {
-            EXPECT_FALSE(writer.Open((folder / "missing" / "page.html").string()));
+    // A modern page is written behind, on a thread of its own: its failures are the same.
+    for (const PageStyle style : {PageStyle::Classic, PageStyle::Modern})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(style == PageStyle::Modern ? "modern" : "classic");
+            TempFolder folder;
+            const std::string name = (folder / "page.html").string();
+            WriteFile(name, "old");
+            const std::string what = c.what;
+            QuorvelWriter writer = SmallWriter();
+            writer.SetStyle(style);
+            int fd = -1;
+            if (what.starts_with("/dev/full")) {
+                fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+                ASSERT_TRUE(writer.OpenDescriptor(fd));
+            } else if (what.starts_with("descriptor")) {
+                fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_TRUE(writer.OpenDescriptor(fd));
+            } else if (what.starts_with("file")) {
+                LimitFileSize(2 * kBuffer);
+                ASSERT_TRUE(writer.Open(name));
+            } else {
+                EXPECT_FALSE(writer.Open((folder / "missing" / "page.html").string()));
+            }
+            writer.AddHeadlineRow(2, "H1", "H2");
+            // A modern page's rows take fewer bytes: as many bytes take more of them.
+            const int rows = style == PageStyle::Modern && c.rows > 1 ? 10 * c.rows : c.rows;
+            int written = 0;
+            for (int row = 0; row < rows; ++row)
+                written += writer.AddCellRow("a", "b") > 0 ? 1 : 0;
+            EXPECT_LT(written, std::max(rows, 2)) << "rows after the failure write nothing";
+            EXPECT_FALSE(writer.Commit());
+            EXPECT_EQ(writer.GetLastWriteError(), std::make_error_code(c.error));
+            if (fd >= 0)
+                close(fd);
+            RestoreFileSize();
+            EXPECT_EQ(ReadFile(name), "old");
+            EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
         }
-        writer.AddHeadlineRow(2, "H1", "H2");
-        int written = 0;
-        for (int row = 0; row < c.rows; ++row)
-            written += writer.AddCellRow("a", "b") > 0 ? 1 : 0;
-        EXPECT_LT(written, std::max(c.rows, 2)) << "rows after the failure write nothing";
-        EXPECT_FALSE(writer.Commit());
-        EXPECT_EQ(writer.GetLastWriteError(), std::make_error_code(c.error));
-        if (fd >= 0)
-            close(fd);
-        RestoreFileSize();
-        EXPECT_EQ(ReadFile(name), "old");
-        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
-    }
 #endif
 }
 

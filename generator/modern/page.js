@@ -32,10 +32,15 @@
   const blocks = [];
   let total = tableRows;
   for (const node of Array.from(doc.querySelectorAll('template.quorvel-rows'))) {
-    const text = node.content.textContent;
-    // The DOM's copy goes at once: the rows live on in `text` alone.
-    node.content.replaceChildren();
-    node.remove();
+    const content = node.content;
+    const only = content.childNodes.length === 1 ? content.firstChild : null;
+    // A block of one text node is read where the browser holds it; one of several is joined
+    // once, and then the DOM's copy goes: the rows are held once either way.
+    const text = only ? only.data : content.textContent;
+    if (!only) {
+      content.replaceChildren();
+      node.remove();
+    }
     let starts = new Uint32Array(1024);
     let lines = 0;
     let at = 0;
@@ -146,9 +151,14 @@
     }
   }
 
-  function columnTexts(c) {
-    const texts = new Array(total);
-    for (let row = 0; row < tableRows; row++) texts[row] = domRows[row].cells[c].textContent;
+  // Every row's field of column `c`, in the table's order, as `visit(text, start, end, row)`: the
+  // field is text.slice(start, end). The block's text is read where it is: no string is made per
+  // cell, so that a sort of a million rows holds no million strings.
+  function eachField(c, visit) {
+    for (let row = 0; row < tableRows; row++) {
+      const text = domRows[row].cells[c].textContent;
+      visit(text, 0, text.length, row);
+    }
     for (const block of blocks) {
       const { text, starts } = block;
       for (let line = 0; line < block.lines; line++) {
@@ -157,12 +167,34 @@
         for (let k = 0; k < c; k++) at = text.indexOf('\t', at) + 1;
         let stop = columns === c + 1 ? end : text.indexOf('\t', at);
         if (stop < 0 || stop > end) stop = end;
-        let field = text.slice(at, stop);
-        if (verifyHits && field.indexOf('\\') >= 0) field = decodeField(field)[0];
-        texts[block.first + line] = field;
+        const row = block.first + line;
+        if (verifyHits && text.lastIndexOf('\\', stop - 1) >= at) {
+          const field = decodeField(text.slice(at, stop))[0];
+          visit(field, 0, field.length, row);
+        } else {
+          visit(text, at, stop, row);
+        }
       }
     }
-    return texts;
+  }
+  // The text of one row's cell in column `c`.
+  function cellText(row, c) {
+    if (row < tableRows) return domRows[row].cells[c].textContent;
+    const block = blockOf(row);
+    const { text, starts } = block;
+    const line = row - block.first;
+    let at = starts[line];
+    const end = starts[line + 1] - 1;
+    for (let k = 0; k < c; k++) at = text.indexOf('\t', at) + 1;
+    let stop = columns === c + 1 ? end : text.indexOf('\t', at);
+    if (stop < 0 || stop > end) stop = end;
+    const field = text.slice(at, stop);
+    return verifyHits ? decodeField(field)[0] : field;
+  }
+  // Typed arrays that are done with give their memory back at once rather than at the next
+  // collection of garbage, which a large table would otherwise hold for a long time.
+  function release(...arrays) {
+    for (const array of arrays) if (array && array.buffer.transfer && !array.buffer.detached) array.buffer.transfer(0);
   }
 
   function parseNumber(text) {
@@ -223,28 +255,28 @@
       starts[p] = p === 0 || high[order[p]] !== high[order[p - 1]] || low[order[p]] !== low[order[p - 1]] ? 1 : 0;
       if (numbers === n && values[order[p]] !== values[order[p]]) numbers = p;
     }
+    release(high, low, spare, counts);
     return { order, starts, numbers };
   }
 
-  // The rows in the collator's order of `texts`, stable.
-  function sortTexts(texts) {
-    const n = texts.length;
-    let bytes = new Uint8Array(Math.max(1024, n * 16));
+  // The rows in the collator's order of column `c`'s texts, stable.
+  function sortTexts(c) {
+    const n = total;
+    let bytes = new Uint8Array(Math.max(1024, n * 12));
     const keyStart = new Uint32Array(n + 1);
     const simple = new Uint8Array(n);
     let used = 0;
     const others = [];
-    for (let i = 0; i < n; i++) {
-      const text = texts[i];
-      const length = text.length;
-      if (used + 3 * length + 2 > bytes.length) {
-        const grown = new Uint8Array(Math.max(bytes.length * 2, used + 3 * length + 2));
+    eachField(c, (text, from, length, i) => {
+      if (used + 3 * (length - from) + 2 > bytes.length) {
+        const grown = new Uint8Array(Math.max(bytes.length * 2, used + 3 * (length - from) + 2));
         grown.set(bytes.subarray(0, used));
+        release(bytes);
         bytes = grown;
       }
       const start = used;
       let ok = true;
-      for (let k = 0; k < length; ) {
+      for (let k = from; k < length; ) {
         const code = text.charCodeAt(k);
         if (code >= 48 && code <= 57) {
           let end = k;
@@ -281,7 +313,14 @@
       }
       keyStart[i] = start;
       keyStart[i + 1] = used;
-    }
+    });
+    // Texts are made only for the rows whose order the keys do not decide.
+    const textOf = (row) => cellText(row, c);
+    const textsOf = (rows) => {
+      const texts = new Map();
+      for (const row of rows) texts.set(row, textOf(row));
+      return texts;
+    };
     const keyEnd = (row) => keyStart[row + 1];
     const ends = new Uint32Array(n);
     for (let i = 0; i < n; i++) ends[i] = keyEnd(i);
@@ -355,8 +394,9 @@
       let q = p + 1;
       while (q < order.length && sameKey(order[p], order[q])) q++;
       if (q - p > 1) {
-        const run = Array.from(order.subarray(p, q)).sort((a, b) => compare(texts[a], texts[b]) || a - b);
-        order.set(run, p);
+        const rows = Array.from(order.subarray(p, q));
+        const texts = textsOf(rows);
+        order.set(rows.sort((a, b) => compare(texts.get(a), texts.get(b)) || a - b), p);
       }
       p = q;
     }
@@ -365,10 +405,19 @@
     const step = Math.max(1, Math.floor(order.length / 2000));
     let trusted = true;
     for (let p = step; p < order.length && trusted; p += step)
-      trusted = compare(texts[order[p - step]], texts[order[p]]) <= 0;
+      trusted = compare(textOf(order[p - step]), textOf(order[p])) <= 0;
+    // Every text, where the collator orders all rows or many of them.
+    let texts = null;
+    if (!trusted || others.length > 64) {
+      texts = new Array(n);
+      eachField(c, (text, from, end, row) => {
+        texts[row] = from === 0 && end === text.length ? text : text.slice(from, end);
+      });
+    }
+    const textAt = texts ? (row) => texts[row] : textOf;
     if (!trusted) {
       merged = Uint32Array.from({ length: n }, (_, i) => i).sort((a, b) => compare(texts[a], texts[b]) || a - b);
-    } else if (others.length) {
+    } else if (others.length > 64) {
       others.sort((a, b) => compare(texts[a], texts[b]) || a - b);
       merged = new Uint32Array(n);
       let i = 0;
@@ -388,6 +437,30 @@
       }
       while (i < order.length) merged[p++] = order[i++];
       while (j < others.length) merged[p++] = others[j++];
+    } else if (others.length) {
+      // A few rows the keys cannot order: each goes where the collator puts it among the others.
+      const few = textsOf(others);
+      others.sort((a, b) => compare(few.get(a), few.get(b)) || a - b);
+      merged = new Uint32Array(n);
+      let p = 0;
+      let i = 0;
+      for (const b of others) {
+        const text = few.get(b);
+        let low = i;
+        let high = order.length;
+        while (low < high) {
+          const middle = (low + high) >> 1;
+          const a = order[middle];
+          const c = compare(textOf(a), text);
+          if (c < 0 || (c === 0 && a < b)) low = middle + 1;
+          else high = middle;
+        }
+        merged.set(order.subarray(i, low), p);
+        p += low - i;
+        i = low;
+        merged[p++] = b;
+      }
+      merged.set(order.subarray(i), p);
     }
     const starts = new Uint8Array(n);
     for (let p = 0; p < n; p++) {
@@ -397,8 +470,10 @@
       }
       const a = merged[p - 1];
       const b = merged[p];
-      starts[p] = simple[a] && simple[b] && !sameKey(a, b) ? 1 : compare(texts[a], texts[b]) !== 0 ? 1 : 0;
+      starts[p] = simple[a] && simple[b] && !sameKey(a, b) ? 1 : compare(textAt(a), textAt(b)) !== 0 ? 1 : 0;
     }
+    if (merged !== order) release(order);
+    release(bytes, keyStart, simple, ends, spare, counts, bucketStarts);
     return { order: merged, starts, numbers: n };
   }
 
@@ -406,8 +481,17 @@
   function ascending(c) {
     let result = sorted.get(c);
     if (!result) {
-      const texts = columnTexts(c);
-      result = numeric[c] ? sortNumbers(Float64Array.from(texts, parseNumber)) : sortTexts(texts);
+      if (numeric[c]) {
+        const values = new Float64Array(total);
+        eachField(c, (text, from, end, row) => {
+          values[row] = parseNumber(from === 0 && end === text.length ? text : text.slice(from, end));
+        });
+        result = sortNumbers(values);
+        release(values);
+      } else {
+        result = sortTexts(c);
+      }
+      for (const old of sorted.values()) release(old.order, old.starts);
       sorted.clear();
       sorted.set(c, result);
     }
@@ -485,18 +569,25 @@
   let sortDirection = 0;
   let hits = null;
   let shown = null;
-  const identity = () => Uint32Array.from({ length: total }, (_, i) => i);
+  let tableOrder = null;
+  const identity = () => tableOrder ?? (tableOrder = Uint32Array.from({ length: total }, (_, i) => i));
   function orderNow() {
     if (sortColumn < 0 || sortDirection === 0) return identity();
     const result = ascending(sortColumn);
     return sortDirection === 1 ? result.order : descending(result);
   }
+  // An order made for one showing only, not one of those kept.
+  const isOwn = (order) => order !== tableOrder && ![...sorted.values()].some((result) => result.order === order);
   function update() {
+    const before = shown;
     let order = orderNow();
     if (hits) {
       const h = hits;
+      const all = order;
       order = order.filter((row) => h[row] === 1);
+      if (isOwn(all)) release(all);
     }
+    if (before && before !== order && isOwn(before)) release(before);
     shown = order;
     status.textContent = `${shown.length} of ${total} rows`;
     render(true);
@@ -616,8 +707,10 @@
   search.addEventListener('input', () => {
     clearTimeout(pending);
     pending = setTimeout(() => {
+      const old = hits;
       hits = search.value === '' ? null : searchRows(search.value);
       update();
+      release(old);
     }, total > 20000 ? 150 : 0);
   });
   if (virtual) {

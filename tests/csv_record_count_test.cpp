@@ -1,0 +1,154 @@
+// The count of a paged set's first reading must agree with the reading that writes the pages, or
+// the set's links would lead astray: every input is read by both and compared.
+#include "CsvReader.h"
+#include "CsvRecordCount.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    std::vector<std::size_t> fields;  // of each record
+    std::vector<std::uint64_t> lines;
+    bool fed = true;
+    bool finished = false;
+    std::uint64_t unclosedQuoteLine = 0;
+    std::uint64_t oversizedFieldLine = 0;
+    bool insideRecord = false;
+
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+struct Reading {
+    std::string input;
+    std::size_t piece = 0;  // 0: all at once
+    char delimiter = ',';
+    std::size_t maxField = static_cast<std::size_t>(-1);
+    std::size_t stopAfter = static_cast<std::size_t>(-1);  // the sink says stop at this record
+};
+
+template <class Reader, class Sink> Outcome Run(const Reading& reading, Sink&& sink, Outcome& outcome)
+{
+    Reader reader(sink, reading.delimiter, 3);
+    reader.SetMaxFieldSize(reading.maxField);
+    const std::size_t step = reading.piece == 0 ? std::max<std::size_t>(reading.input.size(), 1) : reading.piece;
+    for (std::size_t at = 0; at < reading.input.size() && outcome.fed; at += step)
+        outcome.fed = reader.Feed(reading.input.substr(at, step));
+    outcome.insideRecord = outcome.fed && reader.IsInsideRecord();
+    outcome.finished = reader.Finish();
+    outcome.unclosedQuoteLine = reader.GetUnclosedQuoteLine();
+    outcome.oversizedFieldLine = reader.GetOversizedFieldLine();
+    return outcome;
+}
+
+Outcome ByReader(const Reading& reading)
+{
+    Outcome outcome;
+    return Run<CsvReader>(
+        reading,
+        [&](CsvReader::Record fields, std::uint64_t line) {
+            outcome.fields.push_back(fields.size());
+            outcome.lines.push_back(line);
+            return outcome.fields.size() < reading.stopAfter;
+        },
+        outcome);
+}
+
+Outcome ByCount(const Reading& reading)
+{
+    Outcome outcome;
+    return Run<CsvRecordCount>(
+        reading,
+        [&](std::size_t fields, std::uint64_t line) {
+            outcome.fields.push_back(fields);
+            outcome.lines.push_back(line);
+            return outcome.fields.size() < reading.stopAfter;
+        },
+        outcome);
+}
+
+void ExpectSame(const Reading& reading)
+{
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{7}, reading.piece}) {
+        Reading chunked = reading;
+        chunked.piece = piece;
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        const Outcome read = ByReader(chunked);
+        const Outcome counted = ByCount(chunked);
+        EXPECT_EQ(counted.fields, read.fields);
+        EXPECT_EQ(counted.lines, read.lines);
+        EXPECT_EQ(counted.fed, read.fed);
+        EXPECT_EQ(counted.finished, read.finished);
+        EXPECT_EQ(counted.unclosedQuoteLine, read.unclosedQuoteLine);
+        EXPECT_EQ(counted.oversizedFieldLine, read.oversizedFieldLine);
+        EXPECT_EQ(counted.insideRecord, read.insideRecord);
+    }
+}
+
+}  // namespace
+
+TEST(CsvRecordCount, AgreesWithTheReader)
+{
+    const std::size_t none = static_cast<std::size_t>(-1);
+    struct Case {
+        const char* name;
+        Reading reading;
+    } cases[] = {
+        {"plain", {"a,b\n1,2\n"}},
+        {"no final line break", {"a,b\n1,2"}},
+        {"CRLF and lone CR", {"a,b\r\n1,2\r3,4\r"}},
+        {"empty input", {""}},
+        {"empty lines", {"\n\r\n\ra\n\n\nb,\n"}},
+        {"ends after a delimiter", {"a,b\n1,"}},
+        {"quoted delimiters and line breaks", {"\"a,b\",\"c\nd\"\n\"e\r\nf\",g\n"}},
+        {"doubled quotes", {"\"he said \"\"hi\"\"\",x\n\"\"\"\",\"\"\n"}},
+        {"text after a closing quote", {"\"a\" ,b\n\"c\"d\"e\",f\n"}},
+        {"quote inside an unquoted field", {"a\"b,c\"\n"}},
+        {"unclosed quote", {"a,b\n\"c,d\ne\n"}},
+        {"unclosed after CR", {"\"a\r"}},
+        {"ends on a closing quote", {"a,\"b\""}},
+        {"semicolons", {"a;b,c;\"d;e\"\n", 0, ';'}},
+        {"tabs", {"a\tb\t\n\t\n", 0, '\t'}},
+        {"field at the limit", {"abcd,\"ab\"\"c\",\"a\r\nb\"\n", 0, ',', 4}},
+        {"unquoted field past the limit", {"abcd,abcde\n", 0, ',', 4}},
+        {"quoted field past the limit", {"a\n\"ab\"\"cd\"\n", 0, ',', 4}},
+        {"line break in quotes past the limit", {"\"\n\nabc\"", 0, ',', 4}},
+        {"CR in quotes past the limit", {"x\n\"abc\r\nd\"", 0, ',', 4}},
+        {"text after quotes past the limit", {"\"ab\"cde\n", 0, ',', 4}},
+        {"empty fields at a limit of 0", {",,\n\"\"\n", 0, ',', 0}},
+        {"sink stops", {"a\nb\nc\nd\n", 0, ',', none, 2}},
+        {"sink stops at the last record", {"a\nb", 0, ',', none, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSame(c.reading);
+    }
+}
+
+// Inputs made of the bytes that matter, in every mix, with limits and chunks of every size.
+TEST(CsvRecordCount, AgreesWithTheReaderOnRandomInput)
+{
+    std::mt19937 random(19);  // the same inputs every run
+    const std::string alphabet = "a,;\"\"\r\n\n x\xC3\xA9";
+    for (int round = 0; round < 3000; ++round) {
+        Reading reading;
+        const std::size_t length = random() % 80;
+        for (std::size_t i = 0; i < length; ++i)
+            reading.input.push_back(alphabet[random() % alphabet.size()]);
+        reading.piece = 1 + random() % 16;
+        reading.delimiter = random() % 4 == 0 ? ';' : ',';
+        if (random() % 3 == 0)
+            reading.maxField = random() % 8;
+        if (random() % 5 == 0)
+            reading.stopAfter = 1 + random() % 4;
+        SCOPED_TRACE("input \"" + reading.input + "\"");
+        ExpectSame(reading);
+        if (HasFailure())
+            return;
+    }
+}
