@@ -64,8 +64,17 @@ public:
 private:
     bool TakeFirst(std::size_t fields, std::uint64_t line);
     bool Fits(std::size_t fields, std::uint64_t line);
+    // What a field needs before it goes into the page.
+    enum class Need : unsigned char {
+        AsIs,
+        MailLink,
+        MarkedText,  // escaping, with its bytes to look at marked
+        Text,
+        TextWithLineBreaks,
+    };
+
     CsvReader::Record Escape(CsvReader::Record fields, bool cells, bool lineBreaks);
-    [[nodiscard]] bool IsTextAsIs(std::string_view field) const;
+    [[nodiscard]] Need LookAt(std::string_view field) const;
     void AppendText(std::string_view field, bool lineBreaks);
 
     TableRows& m_pages;
@@ -82,4 +91,5 @@ private:
     // Reused for every record, so that escaping allocates nothing once they are large enough.
     std::string m_escaped;
     std::vector<std::string_view> m_texts;
+    std::vector<Need> m_needs;
 };

@@ -1,6 +1,7 @@
 quorvel_add_test(csv_reader_test csv_reader_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(csv_record_count_test csv_record_count_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(input_decoder_test input_decoder_test.cpp LIBRARIES Quorvel::Csv)
+quorvel_add_test(marked_escape_test marked_escape_test.cpp TrickyText.h LIBRARIES Quorvel::PageTool)
 # Windows has no vector kernels: the plain look is all there is.
 if(WIN32)
   set(quorvel_each_instruction_set EachInstructionSetPlain.cpp)
