@@ -74,13 +74,19 @@ timed() {
 }
 
 # The steps a round is made of. Each writes into $OUT (a folder of its own), from $IN, against
-# $REF (the page made beforehand); step_replace writes over the set that the step before left.
+# $REF (the page made beforehand); step_replace writes over the set that the step before left,
+# step_page_over over a single page made just before.
 clean() { rm -f "$OUT"/*; }
 step_page() { clean; timed "$1" "$TOOL" "${TOOL_ARGS[@]}" --output "$OUT/page.html"; }
 step_paged() { clean; timed "$1" "$TOOL" "${TOOL_ARGS[@]}" --rows-per-page "$PER_PAGE" --output "$OUT/page.html"; }
 step_replace() {
   [[ -e $OUT/page-2.html ]] || { clean; "$TOOL" "${TOOL_ARGS[@]}" --rows-per-page "$PER_PAGE" --output "$OUT/page.html" 2>/dev/null; }
   timed "$1" "$TOOL" "${TOOL_ARGS[@]}" --rows-per-page "$PER_PAGE" --output "$OUT/page.html"
+}
+step_page_over() {
+  clean
+  "$TOOL" "${TOOL_ARGS[@]}" --output "$OUT/page.html" 2>/dev/null
+  timed "$1" "$TOOL" "${TOOL_ARGS[@]}" --output "$OUT/page.html"
 }
 step_cp() { clean; timed "$1" cp "$REF" "$OUT/page.html"; }
 step_dd() { clean; timed "$1" dd if=/dev/zero of="$OUT/page.html" bs=1M count="$(stat -c %s "$REF")" iflag=count_bytes status=none; }
@@ -114,6 +120,20 @@ ns_per_cell() { awk -v w="${WALL[$2]}" -v c="$(($1 * COLUMNS_PER_ROW))" 'BEGIN {
 fmt() { printf '%.3f' "$1"; }
 times() { printf '%.2f' "$1"; }
 inverse() { awk -v r="$1" 'BEGIN { printf "%.2f", (r > 0 ? 1 / r : 0) }'; }
+
+# paged_rounds FILES CORES: the single page, a fresh set, a set replacing the one before, and a
+# single page replacing one, each against the single page made fresh; the last two also against
+# each other, as both give the old pages' storage back.
+paged_rounds() {
+  rounds page paged replace page_over
+  local replace_x
+  replace_x=$(paste "$MEM/replace.report" "$MEM/page_over.report" |
+    awk '{ printf "%.4f\n", ($3 > 0 ? $1 / $3 : 0) }' | median)
+  printf '| %s | %s | %s | %s | %s | %s s, %s | %s s, %s | %s s | %s |\n' "$rows" "$shape" "$(cores_label "$2")" "$1" \
+    "$(fmt "${WALL[page]}")" "$(fmt "${WALL[paged]}")" "$(inverse "${VS[paged]}")" \
+    "$(fmt "${WALL[replace]}")" "$(inverse "${VS[replace]}")" "$(fmt "${WALL[page_over]}")" \
+    "$(times "$replace_x")" >>"$MEM/paged.md"
+}
 
 # make_input SHAPE FILE ROWS
 make_input() {
@@ -174,10 +194,7 @@ for rows in $SIZES; do
         "$(fmt "${WALL[cp]}") s, $(times "${VS[cp]}")" "$(fmt "${WALL[dd]}") s, $(times "${VS[dd]}")" \
         "$sqlite_x" "$(mib "$(stat -c %s "$REF")")" >>"$MEM/csv.md"
       printf 'csv %s %s\t%s\t%s\t%s\n' "$shape" "$cores" "$rows" "$(ns_per_cell "$rows" page)" "${PEAK[page]}" >>"$MEM/figures.tsv"
-      rounds page paged replace
-      printf '| %s | %s | %s | memory | %s | %s s, %s | %s s, %s |\n' "$rows" "$shape" "$(cores_label "$cores")" \
-        "$(fmt "${WALL[page]}")" "$(fmt "${WALL[paged]}")" "$(inverse "${VS[paged]}")" \
-        "$(fmt "${WALL[replace]}")" "$(inverse "${VS[replace]}")" >>"$MEM/paged.md"
+      paged_rounds memory "$cores"
     done
     rm -f "$MEM/in.sqlite"
 
@@ -193,10 +210,7 @@ for rows in $SIZES; do
       printf '| %s | %s | %s | %s s, %s | %s s, %s |\n' "$rows" "$shape" "$(fmt "${WALL[page]}")" \
         "$(fmt "${WALL[cp]}")" "$(times "${VS[cp]}")" "$(fmt "${WALL[dd_fsync]}")" \
         "$(times "${VS[dd_fsync]}")" >>"$MEM/disk.md"
-      rounds page paged replace
-      printf '| %s | %s | %s | disk | %s | %s s, %s | %s s, %s |\n' "$rows" "$shape" "$(cores_label "$CORES")" \
-        "$(fmt "${WALL[page]}")" "$(fmt "${WALL[paged]}")" "$(inverse "${VS[paged]}")" \
-        "$(fmt "${WALL[replace]}")" "$(inverse "${VS[replace]}")" >>"$MEM/paged.md"
+      paged_rounds disk "$CORES"
       rm -f "$ON_DISK/in.csv" "$ON_DISK/ref.html"
       OUT=$MEM/out
       REF=$MEM/ref.html
@@ -214,8 +228,8 @@ cat "$MEM/csv.md"
 echo
 echo "Paged (--rows-per-page $PER_PAGE) against the single page (x = paged time over single):"
 echo
-echo '| rows | CSV | cores | files | single page s | fresh set | replacing a set |'
-echo '| --- | --- | --- | --- | --- | --- | --- |'
+echo '| rows | CSV | cores | files | single page s | fresh set | replacing a set | single page replacing one | replacing: set / page |'
+echo '| --- | --- | --- | --- | --- | --- | --- | --- | --- |'
 cat "$MEM/paged.md"
 echo
 echo "Demo mode, files in memory:"

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace byte_scan {
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -82,40 +78,6 @@ template <unsigned char... Bytes> bool ContainsAny(const char* at, std::size_t s
     }
     std::memcpy(&word, at + size - 8, sizeof word);  // the last bytes, overlapping the loop's
     return any(word);
-}
-
-/// True when the `size` bytes at `at` hold one that HTML escaping of a cell may change: & < > " #,
-/// DEL, a control other than TAB, LF and CR, or a byte above ASCII. A CSV input without one needs
-/// no look at its cells; the line breaks between its records do not count.
-inline bool MayNeedHtmlEscape(const char* at, std::size_t size)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const auto splat = [](char c) { return _mm_set1_epi8(c); };
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-        // Signed, so that the bytes above ASCII count as below the space too.
-        const __m128i belowSpace = _mm_cmplt_epi8(v, splat(' '));
-        const __m128i lineBreakOrTab
-            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, splat('\t')), _mm_cmpeq_epi8(v, splat('\n'))),
-                _mm_cmpeq_epi8(v, splat('\r')));
-        const __m128i markup
-            = _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, splat('&')), _mm_cmpeq_epi8(v, splat('<'))),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, splat('>')), _mm_cmpeq_epi8(v, splat('"')))),
-                _mm_cmpeq_epi8(v, splat('#')));
-        const __m128i hit = _mm_or_si128(
-            _mm_andnot_si128(lineBreakOrTab, belowSpace), _mm_or_si128(markup, _mm_cmpeq_epi8(v, splat('\x7F'))));
-        if (_mm_movemask_epi8(hit) != 0)
-            return true;
-    }
-#endif
-    for (; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(at[i]);
-        if ((c < ' ' && c != '\t' && c != '\n' && c != '\r') || c >= 0x7F || c == '&' || c == '<' || c == '>'
-            || c == '"' || c == '#')
-            return true;
-    }
-    return false;
 }
 
 }  // namespace byte_scan

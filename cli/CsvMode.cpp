@@ -1,6 +1,5 @@
 #include "CsvMode.h"
 
-#include "ByteScan.h"
 #include "CsvReader.h"
 #include "CsvRecordCount.h"
 #include "CsvTable.h"
@@ -18,6 +17,7 @@
 #include "RowPipe.h"
 #include "SafeFileWriter.h"
 #include "TableRows.h"
+#include "TextScan.h"
 #include "ToolFiles.h"
 #include "Utf8Path.h"
 
@@ -35,6 +35,7 @@
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -265,12 +266,20 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     std::string likely;  // the encoding a fault suggests
 
     // A record that is still open after a chunk carries that chunk's bytes into the next.
+    // Each chunk's bytes that escaping may change are marked in one pass, so that a field that
+    // lies in the chunk needs no look of its own unless one of its bytes is marked.
     bool carriedSpecial = false;
+    std::vector<std::uint64_t> marks;
     const auto feed = [&](std::string_view decoded) {
         if constexpr (kRows) {
-            const bool special = carriedSpecial || byte_scan::MayNeedHtmlEscape(decoded.data(), decoded.size());
+            marks.resize(text_scan::MarkWords(decoded.size()));
+            text_scan::MarkBytesToLookAt(decoded, marks.data());
+            const bool special = carriedSpecial || text_scan::AnyMarked(marks.data(), 0, decoded.size());
             table.SetMayNeedEscaping(special);
-            if (!reader->Feed(decoded))
+            table.SetMarkedText(decoded, marks.data());
+            const bool goOn = reader->Feed(decoded);
+            table.SetMarkedText({}, nullptr);
+            if (!goOn)
                 return false;
             carriedSpecial = special && reader->IsInsideRecord();
             return true;

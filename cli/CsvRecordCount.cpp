@@ -1,8 +1,130 @@
 #include "CsvRecordCount.h"
 
-#include "ByteScan.h"
-
+#include <bit>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// Where, in a block of 64 bytes, the bytes are that end an unquoted field (the delimiter, LF, CR)
+// and those that stop a quoted one (the quote, LF, CR): one bit a byte, the first byte lowest.
+struct BlockStops {
+    std::uint64_t unquoted = 0;
+    std::uint64_t quoted = 0;
+};
+
+#if defined(__SSE2__)
+BlockStops FindStops(const char* block, char delimiter)
+{
+    const __m128i delimiters = _mm_set1_epi8(delimiter);
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    const __m128i returns = _mm_set1_epi8('\r');
+    BlockStops stops;
+    for (std::size_t lane = 0; lane < kBlock / 16; ++lane) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + lane * 16));
+        const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeeds), _mm_cmpeq_epi8(bytes, returns));
+        const auto unquoted
+            = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, delimiters))));
+        const auto quoted
+            = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, quotes))));
+        stops.unquoted |= std::uint64_t{unquoted} << (lane * 16);
+        stops.quoted |= std::uint64_t{quoted} << (lane * 16);
+    }
+    return stops;
+}
+#else
+// Eight bytes at a time: the high bit of each byte of `word` that equals `byte`, exactly.
+constexpr std::uint64_t Equal(std::uint64_t word, unsigned char byte)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ (0x0101010101010101ull * byte);
+    return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+}
+
+// The high bits of the eight bytes, as eight bits (the first byte lowest).
+constexpr std::uint64_t Gather(std::uint64_t highs)
+{
+    return ((highs >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+BlockStops FindStops(const char* block, char delimiter)
+{
+    BlockStops stops;
+    for (std::size_t at = 0; at < kBlock; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, block + at, sizeof word);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        const std::uint64_t lineEnds = Equal(word, '\n') | Equal(word, '\r');
+        stops.unquoted |= Gather(lineEnds | Equal(word, static_cast<unsigned char>(delimiter))) << at;
+        stops.quoted |= Gather(lineEnds | Equal(word, '"')) << at;
+    }
+    return stops;
+}
+#endif
+
+// The stops of a chunk, found a block at a time as the reading reaches it.
+class Stops {
+public:
+    Stops(const char* begin, const char* end, char delimiter)
+        : m_begin(begin)
+        , m_end(end)
+        , m_delimiter(delimiter)
+    { }
+
+    /// The first delimiter, LF or CR at or after `at`, or the end.
+    const char* NextUnquoted(const char* at) { return Next<&BlockStops::unquoted>(at); }
+    /// The first quote, LF or CR at or after `at`, or the end.
+    const char* NextQuoted(const char* at) { return Next<&BlockStops::quoted>(at); }
+
+private:
+    template <std::uint64_t BlockStops::*Kind> const char* Next(const char* at)
+    {
+        while (at < m_end) {
+            const auto offset = static_cast<std::size_t>(at - m_begin);
+            const char* const block = m_begin + (offset & ~(kBlock - 1));
+            if (block != m_block)
+                Load(block);
+            const std::uint64_t bits = m_stops.*Kind >> (offset & (kBlock - 1));
+            if (bits != 0)
+                return at + std::countr_zero(bits);
+            at = block + kBlock;
+        }
+        return m_end;
+    }
+
+    void Load(const char* block)
+    {
+        m_block = block;
+        const auto left = static_cast<std::size_t>(m_end - block);
+        if (left >= kBlock) {
+            m_stops = FindStops(block, m_delimiter);
+            return;
+        }
+        // The end of the chunk: the bytes past it are no stops.
+        char last[kBlock] = {};
+        std::memcpy(last, block, left);
+        m_stops = FindStops(last, m_delimiter);
+        const std::uint64_t inside = (std::uint64_t{1} << left) - 1;
+        m_stops.unquoted &= inside;
+        m_stops.quoted &= inside;
+    }
+
+    const char* m_begin;
+    const char* m_end;
+    char m_delimiter;
+    const char* m_block = nullptr;
+    BlockStops m_stops;
+};
+
+}  // namespace
 
 CsvRecordCount::CsvRecordCount(Sink sink, char delimiter, std::uint64_t firstLine)
     : m_sink(std::move(sink))
@@ -18,7 +140,7 @@ bool CsvRecordCount::Feed(std::string_view chunk)
         return false;
     const char* at = chunk.data();
     const char* const end = at + chunk.size();
-    const auto delimiter = static_cast<unsigned char>(m_delimiter);
+    Stops stops(at, end, m_delimiter);
     while (at < end && !m_stopped) {
         switch (m_state) {
         case State::AfterCr:
@@ -46,27 +168,39 @@ bool CsvRecordCount::Feed(std::string_view chunk)
                 m_state = State::Unquoted;
             }
             break;
-        case State::Unquoted: {
-            const char* const stop = byte_scan::FindAnyOf(at, end, delimiter, '\n', '\r');
-            const bool fits = Grow(static_cast<std::size_t>(stop - at));
-            at = stop;
-            if (at == end || !fits)
-                break;
-            ++m_fields;
-            if (*at == m_delimiter) {
-                m_state = State::FieldStart;
-            } else {
-                EndRecord();
-                EndLine(*at);
+        case State::Unquoted:
+            // Most fields are unquoted, and so are most of the fields and records after them:
+            // those are read here, from stop to stop, without a pass through FieldStart.
+            for (;;) {
+                const char* const stop = stops.NextUnquoted(at);
+                const bool fits = Grow(static_cast<std::size_t>(stop - at));
+                at = stop;
+                if (at == end || !fits)
+                    break;
+                ++m_fields;
+                const char stopByte = *at++;
+                if (stopByte == m_delimiter) {
+                    m_state = State::FieldStart;
+                    if (at == end || *at == '"')
+                        break;
+                } else {
+                    EndRecord();
+                    EndLine(stopByte);
+                    if (m_state != State::FieldStart || m_stopped || at == end || *at == '"' || *at == '\n'
+                        || *at == '\r')
+                        break;
+                    m_recordOpen = true;
+                    m_recordLine = m_line;
+                }
+                BeginField();
+                m_state = State::Unquoted;
             }
-            ++at;
             break;
-        }
         case State::Quoted: {
-            const char* stop = byte_scan::FindAny<'"', '\r', '\n'>(at, end);
+            const char* stop = stops.NextQuoted(at);
             while (stop < end && *stop == '\n') {  // a line break that stays in the field
                 ++m_line;
-                stop = byte_scan::FindAny<'"', '\r', '\n'>(stop + 1, end);
+                stop = stops.NextQuoted(stop + 1);
             }
             const bool fits = Grow(static_cast<std::size_t>(stop - at));
             at = stop;

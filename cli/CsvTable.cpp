@@ -2,9 +2,12 @@
 
 #include "HtmlEscape.h"
 #include "MailLink.h"
+#include "MarkedEscape.h"
 #include "TableRows.h"
+#include "TextScan.h"
 
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 CsvTable::CsvTable(TableRows& pages, std::string inputName, bool markup)
@@ -96,13 +99,20 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
     // Both escaping and a mail link need a character that the reader has seen none of.
     if (!m_mayNeedEscaping && !lineBreaks)
         return fields;
+    // Each field is looked at once, and what it needs kept for the second round.
     std::size_t room = 0;
     bool needed = false;
+    m_needs.clear();
     for (const std::string_view field : fields) {
         const bool link = cells && IsMailLinkCell(field);
+        Need need = link ? Need::MailLink : Need::AsIs;
+        if (!link && lineBreaks && field.find('\n') != std::string_view::npos)
+            need = Need::TextWithLineBreaks;
+        else if (!link && !m_markup)
+            need = LookAt(field);
+        m_needs.push_back(need);
         room += link ? MailLinkSizeBound(field.size()) : field.size() * kHtmlEscapeGrowth;
-        needed = needed || link || (!m_markup && !IsHtmlTextAsIs(field))
-            || (lineBreaks && field.find('\n') != std::string_view::npos);
+        needed = needed || need != Need::AsIs;
     }
     if (!needed)
         return fields;
@@ -110,21 +120,45 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
     m_escaped.clear();
     m_escaped.reserve(room);
     m_texts.clear();
-    for (const std::string_view field : fields) {
-        const bool link = cells && IsMailLinkCell(field);
-        const bool breaks = lineBreaks && field.find('\n') != std::string_view::npos;
-        if (!link && (m_markup || IsHtmlTextAsIs(field)) && !breaks) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view field = fields[i];
+        const std::size_t start = m_escaped.size();
+        switch (m_needs[i]) {
+        case Need::AsIs:
             m_texts.push_back(field);
             continue;
-        }
-        const std::size_t start = m_escaped.size();
-        if (link)
+        case Need::MailLink:
             AppendMailLink(m_escaped, field);
-        else
-            AppendText(field, breaks);
+            break;
+        case Need::MarkedText:
+            if (!AppendMarkedHtmlText(
+                    m_escaped, field, m_marks, static_cast<std::size_t>(field.data() - m_marked.data())))
+                AppendText(field, false);
+            break;
+        case Need::Text:
+            AppendText(field, false);
+            break;
+        case Need::TextWithLineBreaks:
+            AppendText(field, true);
+            break;
+        }
         m_texts.emplace_back(m_escaped.data() + start, m_escaped.size() - start);
     }
     return m_texts;
+}
+
+CsvTable::Need CsvTable::LookAt(std::string_view field) const
+{
+    if (field.empty())
+        return Need::AsIs;
+    // Compared as addresses: a field outside the marked text is a copy in the reader's buffer.
+    const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_marked.data());
+    if (m_marks != nullptr && at >= begin && at - begin + field.size() <= m_marked.size()) {
+        const std::size_t from = at - begin;
+        return text_scan::AnyMarked(m_marks, from, from + field.size()) ? Need::MarkedText : Need::AsIs;
+    }
+    return IsHtmlTextAsIs(field) ? Need::AsIs : Need::Text;
 }
 
 // The escaped text, with each line break as <br>; "<br>" is shorter than the room kept for the

@@ -43,6 +43,15 @@ public:
     /// every field. Until said otherwise, they may.
     void SetMayNeedEscaping(bool may) { m_mayNeedEscaping = may; }
 
+    /// The text that the fields of the records added from now on may be views into, with the
+    /// marks of its bytes that escaping may change (`text_scan::MarkBytesToLookAt`): a field that
+    /// lies in it with no marked byte is taken as it is. Null marks: none known.
+    void SetMarkedText(std::string_view text, const std::uint64_t* marks)
+    {
+        m_marked = text;
+        m_marks = marks;
+    }
+
     /// True once the header row is in the page.
     [[nodiscard]] bool HasHeader() const { return m_columns != 0; }
     /// The number of columns, set by the first record; 0 before it.
@@ -55,7 +64,17 @@ public:
 private:
     bool TakeFirst(std::size_t fields, std::uint64_t line);
     bool Fits(std::size_t fields, std::uint64_t line);
+    // What a field needs before it goes into the page.
+    enum class Need : unsigned char {
+        AsIs,
+        MailLink,
+        MarkedText,  // escaping, with its bytes to look at marked
+        Text,
+        TextWithLineBreaks,
+    };
+
     CsvReader::Record Escape(CsvReader::Record fields, bool cells, bool lineBreaks);
+    [[nodiscard]] Need LookAt(std::string_view field) const;
     void AppendText(std::string_view field, bool lineBreaks);
 
     TableRows& m_pages;
@@ -63,6 +82,8 @@ private:
     bool m_markup;
     bool m_header = true;
     bool m_mayNeedEscaping = true;
+    std::string_view m_marked;
+    const std::uint64_t* m_marks = nullptr;
     std::size_t m_columns = 0;
     std::uint64_t m_firstLine = 0;  // the line the first record begins on
     std::uint64_t m_dataRows = 0;
@@ -70,4 +91,5 @@ private:
     // Reused for every record, so that escaping allocates nothing once they are large enough.
     std::string m_escaped;
     std::vector<std::string_view> m_texts;
+    std::vector<Need> m_needs;
 };

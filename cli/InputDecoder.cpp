@@ -1,5 +1,6 @@
 #include "InputDecoder.h"
 
+#include "TextScan.h"
 #include "Utf8Sequence.h"
 
 #include <algorithm>
@@ -84,7 +85,8 @@ Utf8Stop FindIllFormed(std::string_view text)
 {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    for (std::size_t i = 0;;) {
+    // Whole blocks are checked at once; a character at a time goes on where they end.
+    for (std::size_t i = text_scan::WellFormedStart(text);;) {
         i = utf8::SkipAscii(bytes, i, size);
         if (i == size)
             return {size, {}};

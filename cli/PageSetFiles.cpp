@@ -5,13 +5,19 @@
 #include "SafeFileWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -95,6 +101,20 @@ std::size_t RaiseDescriptorLimit()
     }
     return limit.rlim_cur > kDescriptorsKeptFree * 2 ? static_cast<std::size_t>(limit.rlim_cur - kDescriptorsKeptFree)
                                                      : static_cast<std::size_t>(limit.rlim_cur / 2);
+}
+
+// Threads that remove the old pages of a committed set, at most; and the fewest pages worth them.
+constexpr std::size_t kMostRemovers = 4;
+constexpr std::size_t kPagesForHelpers = 16;
+
+// The cores this process may run on (taskset), at least one.
+std::size_t UsableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return 1;
+    return static_cast<std::size_t>(std::max(CPU_COUNT(&cores), 1));
 }
 
 // The signals whose handlers undo a commit: held back while the commit undoes itself.
@@ -475,15 +495,36 @@ bool PageSetFiles::Commit()
 
 void PageSetFiles::RemoveKept()
 {
-    for (std::uint64_t number = 1; number <= m_kinds.size(); ++number) {
-        if (m_kinds[number - 1] == SetChange::Kind::Fresh)
-            continue;
-        const SetChange change = Change(number);
-        const std::string kept = m_names.Kept(FolderOfPath(change.target), number);
-        if (unlink(kept.c_str()) != 0 && errno != ENOENT && m_leftName.empty()) {
-            m_leftError = LastError();
-            m_leftName = kept;
+    std::vector<std::string> kept;
+    for (std::uint64_t number = 1; number <= m_kinds.size(); ++number)
+        if (m_kinds[number - 1] != SetChange::Kind::Fresh)
+            kept.push_back(m_names.Kept(FolderOfPath(Change(number).target), number));
+    // Removing an old page gives its storage back, which the kernel does then and there: about a
+    // millisecond for a page of 4 MB. Many pages are removed on the cores the process may use.
+    std::atomic<std::size_t> next{0};
+    std::mutex failure;
+    const auto remove = [&] {
+        for (std::size_t i = next++; i < kept.size(); i = next++) {
+            if (unlink(kept[i].c_str()) == 0 || errno == ENOENT)
+                continue;
+            const std::error_code error = LastError();
+            const std::lock_guard<std::mutex> hold(failure);
+            if (m_leftName.empty()) {
+                m_leftError = error;
+                m_leftName = kept[i];
+            }
         }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const std::size_t wanted = std::min(UsableCores(), kMostRemovers) - 1;
+        try {
+            while (kept.size() >= kPagesForHelpers && helpers.size() < wanted)
+                helpers.emplace_back(remove);
+        } catch (const std::system_error&) {
+            // No more threads: this one removes what they would have.
+        }
+        remove();
     }
     for (const std::string& folder : m_folders)
         if (const std::error_code error = SafeFileWriter::SyncFolder(folder); error && !m_flushError) {

@@ -1,13 +1,15 @@
 // Reads random bytes as CSV, in random chunks, and checks that no field is lost: the records do
 // not depend on how the input was cut, and written out again with every field quoted they read
 // back the same, with any delimiter. Decoding the bytes as UTF-8 does not depend on the cut
-// either, and ends exactly at the first byte that is not UTF-8.
+// either, and ends exactly at the first byte that is not UTF-8. The vector kernels that look at
+// every byte make what their plain forms make.
 #include "FuzzInput.h"
 
 #include "CsvReader.h"
 #include "DelimiterSearch.h"
 #include "InputDecoder.h"
 #include "LeadingLines.h"
+#include "TextScan.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -178,6 +180,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(start.starts_with(text));
         FUZZ_CHECK(fault == (text.size() != start.size()));  // the decoded text is the input up to a fault
     }
+
+    // The block forms of the look at every byte agree with the plain ones.
+    const std::size_t wellFormed = text_scan_plain::WellFormedStart(csv);
+    const std::size_t blocks = text_scan::WellFormedStart(csv);
+    FUZZ_CHECK(blocks <= wellFormed);
+    FUZZ_CHECK(text_scan_plain::WellFormedStart(csv.substr(0, blocks)) == blocks);
+    const std::string_view utf8 = csv.substr(0, wellFormed);
+    std::vector<std::uint64_t> marks(text_scan::MarkWords(utf8.size()));
+    std::vector<std::uint64_t> plainMarks(marks.size());
+    text_scan::MarkBytesToLookAt(utf8, marks.data());
+    text_scan_plain::MarkBytesToLookAt(utf8, plainMarks.data());
+    FUZZ_CHECK(marks == plainMarks);
 
     if (stopAfter != 0) {
         // A sink that stops gets the first records and no more.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 declare -A sets=(
-  [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev libuchardet-dev"
+  [build]="g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev libbenchmark-dev libuchardet-dev libhwy-dev"
   [test]="libgtest-dev libgmock-dev qt6-svg-dev python3 tzdata xvfb xauth desktop-file-utils appstream strace groff-base bash-completion"
   [demo]="xdg-utils"
   [peers]="time hyperfine python3-pandas python3-tabulate python3-prettytable pandoc sqlite3"

@@ -137,10 +137,15 @@ TEST(CsvRecordCount, AgreesWithTheReaderOnRandomInput)
     const std::string alphabet = "a,;\"\"\r\n\n x\xC3\xA9";
     for (int round = 0; round < 3000; ++round) {
         Reading reading;
-        const std::size_t length = random() % 80;
+        // Short and long, so that fields, quotes and line breaks fall at every place of the 64-byte
+        // blocks the count looks at, and of the chunks.
+        const bool longer = round % 3 == 0;
+        const std::size_t length = random() % (longer ? 600 : 80);
         for (std::size_t i = 0; i < length; ++i)
             reading.input.push_back(alphabet[random() % alphabet.size()]);
-        reading.piece = 1 + random() % 16;
+        if (longer && random() % 2 == 0)  // long fields between the stops
+            reading.input.insert(random() % (reading.input.size() + 1), std::string(random() % 200, 'x'));
+        reading.piece = 1 + random() % (longer ? 300 : 16);
         reading.delimiter = random() % 4 == 0 ? ';' : ',';
         if (random() % 3 == 0)
             reading.maxField = random() % 8;

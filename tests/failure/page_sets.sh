@@ -124,6 +124,39 @@ FaultsDuringTheCommitLeaveTheOldSet() {
     done
 }
 
+# The old pages of a large set are removed on several threads once the new set is in place: every
+# one goes, and those that cannot be removed leave the new set, say so, and are removed by the next
+# run. strace counts each thread's calls: the first of each fails, the second, every one after the
+# first.
+OldPagesOfALargeSetAreAllRemoved() {
+    need_strace
+    local large_old=(--rows 4000 --rows-per-page 100) large_new=(--rows 3000 --rows-per-page 100 --scroll-text)
+    mkdir -p "$fixtures/old" "$fixtures/new"
+    bounded "$QUORVEL_PAGE" "${large_old[@]}" --output "$fixtures/old/p.html" || fail "the old set could not be made"
+    bounded "$QUORVEL_PAGE" "${large_new[@]}" --output "$fixtures/new/p.html" || fail "the new set could not be made"
+    trace="no fault"
+    put_old_set "$work/set"
+    bounded "$QUORVEL_PAGE" "${large_new[@]}" --output "$work/set/p.html" 2>"$fixtures/stderr" \
+        || fail "status $?: $(<"$fixtures/stderr")"
+    [[ $(set_state "$work/set") == new && -z $(hidden "$work/set") ]] || fail "not the new set alone"
+    local number
+    for number in 1 2 2+; do
+        trace="unlink #$number"
+        put_old_set "$work/set"
+        status=0
+        (cd "$fixtures" && bounded strace -f -qq -o /dev/null -e inject=unlink:error=EIO:when="$number" \
+            "$QUORVEL_PAGE" "${large_new[@]}" --output "$work/set/p.html") 2>"$fixtures/stderr" || status=$?
+        stderr=$(<"$fixtures/stderr")
+        [[ $status == 1 && $(set_state "$work/set") == new ]] || fail "status $status, the set $(set_state "$work/set")"
+        expect_stderr_has "could not be removed"
+        [[ -n $(hidden "$work/set") ]] || fail "no kept page was left"
+        status=0
+        bounded "$QUORVEL_PAGE" "${large_new[@]}" --output "$work/set/p.html" 2>"$fixtures/stderr" || status=$?
+        [[ $status == 0 && $(set_state "$work/set") == new && -z $(hidden "$work/set") ]] \
+            || fail "the next run did not finish the new set: status $status, left: $(hidden "$work/set")"
+    done
+}
+
 # SIGTERM at each rename of the commit, the record's last, SIGINT and SIGHUP at some: the old
 # set, and nothing hidden.
 SignalsDuringTheCommitPutTheOldSetBack() {

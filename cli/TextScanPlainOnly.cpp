@@ -1,0 +1,16 @@
+// The look at every byte where the build has no vector kernels: the plain one does it all.
+#include "TextScan.h"
+
+namespace text_scan {
+
+std::size_t WellFormedStart(std::string_view bytes) noexcept
+{
+    return text_scan_plain::WellFormedStart(bytes);
+}
+
+void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept
+{
+    text_scan_plain::MarkBytesToLookAt(utf8, marks);
+}
+
+}  // namespace text_scan

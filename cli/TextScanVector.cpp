@@ -1,0 +1,197 @@
+// The block forms of TextScan.h, written once with Highway and compiled for each instruction set
+// it targets (SSSE3, SSE4, AVX2, AVX-512 on x86); the best one the processor has is chosen at the
+// first call.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "TextScanVector.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "TextScan.h"
+
+#include <cstring>
+
+HWY_BEFORE_NAMESPACE();
+namespace text_scan::HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// UTF-8 validation by table lookups on the nibbles of each byte and the one before it, after
+// Keiser and Lemire, "Validating UTF-8 in less than one instruction per byte" (2021). Each table
+// gives, for its nibble, the faults that the pair may be; a pair is at fault when all three
+// tables agree on one.
+constexpr std::uint8_t kTooShort = 1 << 0;   // a lead byte, then no continuation byte
+constexpr std::uint8_t kTooLong = 1 << 1;    // ASCII, then a continuation byte
+constexpr std::uint8_t kOverlong3 = 1 << 2;  // E0 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;   // past U+10FFFF
+constexpr std::uint8_t kSurrogate = 1 << 4;  // ED A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5;  // C0 or C1
+constexpr std::uint8_t kTooLarge1000 = 1 << 6;
+constexpr std::uint8_t kOverlong4 = 1 << 6;  // F0 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;   // a continuation byte after another: allowed only in longer forms
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+alignas(16) constexpr std::uint8_t kFirstHigh[16] = {
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,  // ASCII
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,                                      // continuation
+    kTooShort | kOverlong2,                                                          // C0..CF
+    kTooShort,                                                                       // D0..DF
+    kTooShort | kOverlong3 | kSurrogate,                                             // E0..EF
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4,                              // F0..FF
+};
+alignas(16) constexpr std::uint8_t kFirstLow[16] = {
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+    kCarry | kOverlong2,
+    kCarry,
+    kCarry,
+    kCarry | kTooLarge,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+    kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000,
+};
+alignas(16) constexpr std::uint8_t kSecondHigh[16] = {
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,  // ASCII
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,             // 80..8F
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                              // 90..9F
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                              // A0..AF
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                              // B0..BF
+    kTooShort, kTooShort, kTooShort, kTooShort,                                              // leads
+};
+
+constexpr std::size_t kBlock = 64;
+
+// The faults of the bytes at `at`, given the three bytes before each: not zero when any.
+template <class D> hn::Vec<D> Faults(D d, const std::uint8_t* at)
+{
+    const auto input = hn::LoadU(d, at);
+    const auto prev1 = hn::LoadU(d, at - 1);
+    const auto prev2 = hn::LoadU(d, at - 2);
+    const auto prev3 = hn::LoadU(d, at - 3);
+    const auto low = hn::Set(d, 0x0F);
+    const auto firstHigh = hn::TableLookupBytes(hn::LoadDup128(d, kFirstHigh), hn::ShiftRight<4>(prev1));
+    const auto firstLow = hn::TableLookupBytes(hn::LoadDup128(d, kFirstLow), hn::And(prev1, low));
+    const auto secondHigh = hn::TableLookupBytes(hn::LoadDup128(d, kSecondHigh), hn::ShiftRight<4>(input));
+    const auto special = hn::And(hn::And(firstHigh, firstLow), secondHigh);
+    // The third and fourth bytes of the longer forms must be continuation bytes, which the pair
+    // tables flag as two in a row: that flag is expected there, and a fault anywhere else.
+    const auto third = hn::SaturatedSub(prev2, hn::Set(d, 0xE0 - 0x80));
+    const auto fourth = hn::SaturatedSub(prev3, hn::Set(d, 0xF0 - 0x80));
+    const auto expected = hn::And(hn::Or(third, fourth), hn::Set(d, 0x80));
+    return hn::Xor(expected, special);
+}
+
+// Whether the block of `kBlock` bytes at `at` is free of faults.
+template <class D> bool BlockWellFormed(D d, const std::uint8_t* at)
+{
+    const std::size_t lanes = hn::Lanes(d);
+    auto faults = hn::Zero(d);
+    for (std::size_t i = 0; i < kBlock; i += lanes)
+        faults = hn::Or(faults, Faults(d, at + i));
+    return hn::AllFalse(d, hn::Ne(faults, hn::Zero(d)));
+}
+
+}  // namespace
+
+std::size_t WellFormedStartBlocks(const std::uint8_t* data, std::size_t size)
+{
+    const hn::ScalableTag<std::uint8_t> d;
+    // The tables take whole 16-byte blocks; a target of fewer lanes leaves it all to the plain reading.
+    if (size < kBlock || hn::Lanes(d) < 16 || hn::Lanes(d) > kBlock)
+        return 0;
+    // The first block is read from a copy behind three bytes of ASCII, which stand for the start.
+    alignas(64) std::uint8_t first[kBlock + 16] = {};
+    std::memcpy(first + 16, data, kBlock);
+    std::size_t good = 0;
+    if (BlockWellFormed(d, first + 16)) {
+        good = kBlock;
+        while (good + kBlock <= size && BlockWellFormed(d, data + good))
+            good += kBlock;
+    }
+    // Every byte before `good` is in place, but the last character may go on past it: it is
+    // left to the reading a character at a time, which reads it whole.
+    std::size_t start = good;
+    for (int back = 0; back < 3 && start > 0 && (data[start - 1] & 0xC0) == 0x80; ++back)
+        --start;
+    if (start > 0 && data[start - 1] >= 0xC0)
+        --start;
+    return start;
+}
+
+void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks)
+{
+    const hn::ScalableTag<std::uint8_t> d;
+    const std::size_t lanes = hn::Lanes(d);
+    auto* const bits = reinterpret_cast<std::uint8_t*>(marks);
+    std::size_t i = 0;
+    if (lanes % 8 == 0) {
+        const auto splat = [d](std::uint8_t byte) { return hn::Set(d, byte); };
+        // Each vector also reads the three bytes after it, for the longer forms.
+        for (; i + lanes + 3 <= size; i += lanes) {
+            const auto v0 = hn::LoadU(d, data + i);
+            const auto v1 = hn::LoadU(d, data + i + 1);
+            const auto v2 = hn::LoadU(d, data + i + 2);
+            const auto v3 = hn::LoadU(d, data + i + 3);
+            const auto control = hn::AndNot(
+                hn::Or(hn::Eq(v0, splat('\t')), hn::Eq(v0, splat('\n'))), hn::Eq(hn::Min(v0, splat(0x1F)), v0));
+            const auto markup = hn::Or(hn::Or(hn::Or(hn::Eq(v0, splat('&')), hn::Eq(v0, splat('<'))),
+                                           hn::Or(hn::Eq(v0, splat('>')), hn::Eq(v0, splat('"')))),
+                hn::Or(hn::Eq(v0, splat('#')), hn::Eq(v0, splat(0x7F))));
+            // Well-formed text: C2, EF and F0 to F4 begin a sequence wherever they stand.
+            const auto c1 = hn::And(hn::Eq(v0, splat(0xC2)), hn::Eq(hn::Min(v1, splat(0x9F)), v1));
+            const auto fdd0 = hn::And(hn::And(hn::Eq(v0, splat(0xEF)), hn::Eq(v1, splat(0xB7))),
+                hn::And(hn::Eq(hn::Min(v2, splat(0xAF)), v2), hn::Eq(hn::Max(v2, splat(0x90)), v2)));
+            const auto endOfPlane = hn::Eq(hn::Or(v2, splat(0x01)), splat(0xBF));
+            const auto fffe = hn::And(hn::And(hn::Eq(v0, splat(0xEF)), hn::Eq(v1, splat(0xBF))), endOfPlane);
+            const auto fourByte
+                = hn::And(hn::And(hn::Eq(hn::Max(v0, splat(0xF0)), v0), hn::Eq(hn::And(v1, splat(0x0F)), splat(0x0F))),
+                    hn::And(hn::Eq(v2, splat(0xBF)), hn::Eq(hn::Or(v3, splat(0x01)), splat(0xBF))));
+            const auto found = hn::Or(hn::Or(control, markup), hn::Or(hn::Or(c1, fdd0), hn::Or(fffe, fourByte)));
+            hn::StoreMaskBits(d, found, bits + i / 8);
+        }
+    }
+    // The rest a byte at a time, by the same byte patterns.
+    std::memset(bits + i / 8, 0, text_scan::MarkWords(size) * 8 - i / 8);
+    const auto at = [&](std::size_t k) -> unsigned { return k < size ? data[k] : 0u; };
+    for (; i < size; ++i) {
+        const unsigned c = data[i];
+        const bool found = (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || c == '&' || c == '<' || c == '>'
+            || c == '"' || c == '#' || (c == 0xC2 && i + 1 < size && at(i + 1) <= 0x9F)
+            || (c == 0xEF && at(i + 1) == 0xB7 && at(i + 2) >= 0x90 && at(i + 2) <= 0xAF)
+            || (c == 0xEF && at(i + 1) == 0xBF && (at(i + 2) | 1) == 0xBF)
+            || (c >= 0xF0 && (at(i + 1) & 0x0F) == 0x0F && at(i + 2) == 0xBF && (at(i + 3) | 1) == 0xBF);
+        if (found)
+            marks[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+}
+
+}  // namespace text_scan::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace text_scan {
+
+HWY_EXPORT(WellFormedStartBlocks);
+HWY_EXPORT(MarkBlocks);
+
+std::size_t WellFormedStart(std::string_view bytes) noexcept
+{
+    return HWY_DYNAMIC_DISPATCH(WellFormedStartBlocks)(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept
+{
+    HWY_DYNAMIC_DISPATCH(MarkBlocks)(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), marks);
+}
+
+}  // namespace text_scan
+#endif

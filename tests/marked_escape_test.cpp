@@ -1,0 +1,59 @@
+// Escaping by the marks of a chunk against the full escaping, on tricky and on seeded random
+// well-formed texts at every place in a chunk's marks.
+#include "HtmlEscape.h"
+#include "MarkedEscape.h"
+#include "TextScan.h"
+#include "TrickyText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+void ExpectAsFullEscaping(const std::string& text)
+{
+    for (const std::size_t before : {0, 1, 7, 63, 64, 65}) {
+        SCOPED_TRACE(before);
+        const std::string chunk = std::string(before, '<') + text + "&>";
+        std::vector<std::uint64_t> marks(text_scan::MarkWords(chunk.size()));
+        text_scan::MarkBytesToLookAt(chunk, marks.data());
+        std::string out = "kept";
+        if (AppendMarkedHtmlText(out, std::string_view(chunk).substr(before, text.size()), marks.data(), before)) {
+            EXPECT_EQ(out, "kept" + HtmlText(text));
+        } else {
+            EXPECT_EQ(out, "kept");
+            EXPECT_NE(text.find('#'), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(MarkedEscape, EscapesAsTheFullEscaping)
+{
+    for (const std::string& first : tricky_text::WellFormedPieces()) {
+        for (const std::string& second : tricky_text::WellFormedPieces()) {
+            SCOPED_TRACE(testing::PrintToString(first + second));
+            ExpectAsFullEscaping(first + second);
+        }
+    }
+    for (const std::string& text : tricky_text::RandomTexts(tricky_text::WellFormedPieces(), 1000, 60, 22)) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        ExpectAsFullEscaping(text);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(MarkedEscape, LeavesANumberSignToTheFullEscaping)
+{
+    const std::string text = "a #TITLE# b";
+    std::vector<std::uint64_t> marks(text_scan::MarkWords(text.size()));
+    text_scan::MarkBytesToLookAt(text, marks.data());
+    std::string out = "kept";
+    EXPECT_FALSE(AppendMarkedHtmlText(out, text, marks.data(), 0));
+    EXPECT_EQ(out, "kept");
+}
