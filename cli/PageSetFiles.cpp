@@ -1,6 +1,7 @@
 #include "PageSetFiles.h"
 
 #include "Diagnostics.h"
+#include "PageFlusher.h"
 #include "PageNavigation.h"
 #include "SafeFileWriter.h"
 
@@ -9,7 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -103,6 +106,9 @@ std::size_t RaiseDescriptorLimit()
                                                      : static_cast<std::size_t>(limit.rlim_cur / 2);
 }
 
+// A set of fewer pages is flushed page by page, as a thread would cost more than it spares.
+constexpr std::uint64_t kPagesForFlusher = 16;
+
 // Threads that remove the old pages of a committed set, at most; and the fewest pages worth them.
 constexpr std::size_t kMostRemovers = 4;
 constexpr std::size_t kPagesForHelpers = 16;
@@ -146,6 +152,7 @@ PageSetFiles::PageSetFiles(std::string first, std::uint64_t count)
 
 PageSetFiles::~PageSetFiles()
 {
+    m_flusher.reset();  // no flush may use a descriptor closed below
     if (!m_committed)
         Undo();
     for (Page& page : m_pages) {
@@ -198,6 +205,8 @@ bool PageSetFiles::Begin()
         return Fail(recovery.error, recovery.failedName);
 
     m_descriptorBudget = RaiseDescriptorLimit();
+    if (m_count >= kPagesForFlusher)
+        m_flusher = std::make_unique<PageFlusher>();
     m_pages.resize(m_count);
     for (std::uint64_t number = 1; number <= m_count; ++number)
         if (!CheckPage(number, m_pages[number - 1]))
@@ -295,14 +304,11 @@ bool PageSetFiles::Finish(std::uint64_t number)
     // The mode comes last: writing to a file clears its set-id bits.
     if (page.mode >= 0 && fchmod(page.fd, static_cast<mode_t>(page.mode)) != 0)
         return Fail(LastError(), name);
-    // On disk before it may replace the old page, or a crash could leave the name on nothing.
-    if (fsync(page.fd) != 0)
-        return Fail(LastError(), name);
-    if (!page.named && m_descriptorsHeld < m_descriptorBudget) {
+    const bool keepOpen = !page.named && m_descriptorsHeld < m_descriptorBudget;
+    if (keepOpen) {
         ++m_descriptorsHeld;
-        return true;
-    }
-    if (!page.named) {
+    } else if (!page.named) {
+        // Named before its flush: what a crash leaves under the hidden name, the next run removes.
         const std::string hidden = m_names.New(FolderOfPath(Target(number)), number);
         page.pending = PendingFiles::Remove(hidden);
         if (!page.pending)
@@ -311,9 +317,20 @@ bool PageSetFiles::Finish(std::uint64_t number)
             return Fail(LastError(), name);
         page.named = true;
     }
+    // On disk before it may replace the old page, or a crash could leave the name on nothing: the
+    // flusher's thread flushes it while the next page is written, and the commit waits for it.
     const int fd = page.fd;
-    page.fd = -1;
-    if (close(fd) != 0)
+    if (!keepOpen)
+        page.fd = -1;
+    if (m_flusher && m_flusher->Flush(fd, number, !keepOpen))
+        return true;
+    if (fsync(fd) != 0) {
+        const std::error_code error = LastError();
+        if (!keepOpen)
+            close(fd);
+        return Fail(error, name);
+    }
+    if (!keepOpen && close(fd) != 0)
         return Fail(LastError(), name);
     return true;
 }
@@ -398,6 +415,9 @@ bool PageSetFiles::Commit()
 {
     if (m_error)
         return false;
+    if (m_flusher)
+        if (const std::optional<PageFlusher::Failure> failure = m_flusher->Wait())
+            return Fail(failure->error, PageFileName(m_first, failure->number));
     // What the commit will change, recorded on disk before the first change, so that the next run
     // can take back a commit that a SIGKILL or a power loss cut short.
     m_kinds.clear();

@@ -5,6 +5,7 @@
 #include "SetJournal.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +26,8 @@
 ///     if (!files.Begin()) Report(files.GetFailedName() + ": " + files.GetError().message());
 ///     for (n = 1..3) { write(files.Open(n), ...); files.Finish(n); }
 ///     files.Commit();
+class PageFlusher;
+
 class PageSetFiles {
 public:
     /// The set of `count` pages whose first page is `first`.
@@ -40,11 +43,14 @@ public:
     [[nodiscard]] bool Begin();
     /// Makes the file of page `number` (the next one); its descriptor, or -1 (see `GetError`).
     [[nodiscard]] int Open(std::uint64_t number);
-    /// Completes page `number`, whose bytes are all written: on disk, and named when descriptors
-    /// run short. False (see `GetError`) when that failed.
+    /// Completes page `number`, whose bytes are all written: named when descriptors run short,
+    /// and on disk (a large set's pages by the time `Commit` begins, flushed meanwhile on a thread
+    /// of their own). False (see `GetError`) when that failed; a failed flush of a large set's
+    /// page fails `Commit` instead.
     [[nodiscard]] bool Finish(std::uint64_t number);
-    /// Puts every page in place, or, when that fails, none; then removes the old pages kept
-    /// aside. False with the old set in place when the commit failed.
+    /// Waits until every page is on disk, puts every page in place, or, when that fails, none;
+    /// then removes the old pages kept aside. False with the old set in place when the commit
+    /// failed.
     [[nodiscard]] bool Commit();
 
     /// Why the last step failed; empty while all went well.
@@ -89,6 +95,7 @@ private:
     std::size_t m_descriptorBudget = 0;
     std::size_t m_descriptorsHeld = 0;
     std::vector<Page> m_pages;
+    std::unique_ptr<PageFlusher> m_flusher;    // flushes finished pages of a large set meanwhile
     std::vector<SetChange::Kind> m_kinds;      // what the commit does to each page, from the first
     std::vector<PendingFiles::Entry*> m_undo;  // how to take the commit back, latest last
     std::vector<std::string> m_folders;        // every folder the commit changes

@@ -124,16 +124,43 @@ FaultsDuringTheCommitLeaveTheOldSet() {
     done
 }
 
+# A set of 40 pages and one of 30 that replaces it, in $fixtures/old and $fixtures/new: large
+# enough for the threads that flush its pages and remove the old ones.
+large_old=(--rows 4000 --rows-per-page 100)
+large_new=(--rows 3000 --rows-per-page 100 --scroll-text)
+large_sets() {
+    mkdir -p "$fixtures/old" "$fixtures/new"
+    bounded "$QUORVEL_PAGE" "${large_old[@]}" --output "$fixtures/old/p.html" || fail "the old set could not be made"
+    bounded "$QUORVEL_PAGE" "${large_new[@]}" --output "$fixtures/new/p.html" || fail "the new set could not be made"
+}
+
+# A large set's pages are flushed on a thread of their own while the next ones are written: a
+# flush that fails (the first page's, one amid them, the last) leaves the old set, and nothing
+# hidden. strace counts each thread's calls.
+FlushFaultsOfALargeSetLeaveTheOldSet() {
+    need_strace
+    large_sets
+    local number
+    for number in 1 15 30; do
+        trace="fsync #$number"
+        put_old_set "$work/set"
+        status=0
+        (cd "$fixtures" && bounded strace -f -qq -o /dev/null -e inject=fsync:error=EIO:when="$number" \
+            "$QUORVEL_PAGE" "${large_new[@]}" --output "$work/set/p.html") 2>"$fixtures/stderr" || status=$?
+        stderr=$(<"$fixtures/stderr")
+        [[ $status == 1 && $(set_state "$work/set") == old ]] || fail "status $status, the set $(set_state "$work/set")"
+        expect_stderr_has "Input/output error"
+        [[ -z $(hidden "$work/set") ]] || fail "left behind: $(hidden "$work/set")"
+    done
+}
+
 # The old pages of a large set are removed on several threads once the new set is in place: every
 # one goes, and those that cannot be removed leave the new set, say so, and are removed by the next
 # run. strace counts each thread's calls: the first of each fails, the second, every one after the
 # first.
 OldPagesOfALargeSetAreAllRemoved() {
     need_strace
-    local large_old=(--rows 4000 --rows-per-page 100) large_new=(--rows 3000 --rows-per-page 100 --scroll-text)
-    mkdir -p "$fixtures/old" "$fixtures/new"
-    bounded "$QUORVEL_PAGE" "${large_old[@]}" --output "$fixtures/old/p.html" || fail "the old set could not be made"
-    bounded "$QUORVEL_PAGE" "${large_new[@]}" --output "$fixtures/new/p.html" || fail "the new set could not be made"
+    large_sets
     trace="no fault"
     put_old_set "$work/set"
     bounded "$QUORVEL_PAGE" "${large_new[@]}" --output "$work/set/p.html" 2>"$fixtures/stderr" \
