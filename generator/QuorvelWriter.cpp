@@ -173,11 +173,14 @@ int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
     if (s.columns == 0 || !s.MayWrite())
         return 0;
     const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
-    const row_filler::RowTexts final(texts, cells, s.mailLinks, {});
+    std::optional<row_filler::RowTexts> converted;
+    const std::span<const std::string_view> final = row_filler::RowTexts::AreAsGiven(texts, cells, s.mailLinks)
+        ? texts.first(cells)
+        : converted.emplace(texts, cells, s.mailLinks, std::string_view()).Texts();
     if (s.style == PageStyle::Modern)
-        s.Modern().WriteRow(s.buffer, final.Texts());
+        s.Modern().WriteRow(s.buffer, final);
     else
-        row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final.Texts());
+        row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final);
     return s.Check() ? static_cast<int>(cells) : 0;
 }
 
