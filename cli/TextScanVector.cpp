@@ -195,6 +195,37 @@ void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks
     }
 }
 
+void MarkStructureBlocks(const std::uint8_t* data, std::size_t size, std::uint8_t delimiter, std::uint64_t* fieldEnds,
+    std::uint64_t* quotedStops)
+{
+    const hn::ScalableTag<std::uint8_t> d;
+    const std::size_t lanes = hn::Lanes(d);
+    const std::size_t markBytes = text_scan::MarkWords(size) * 8;
+    auto* const ends = reinterpret_cast<std::uint8_t*>(fieldEnds);
+    auto* const stops = reinterpret_cast<std::uint8_t*>(quotedStops);
+    std::size_t i = 0;
+    if (lanes % 8 == 0) {
+        const auto lineBreak
+            = [d](hn::Vec<decltype(d)> v) { return hn::Or(hn::Eq(v, hn::Set(d, '\r')), hn::Eq(v, hn::Set(d, '\n'))); };
+        for (; i + lanes <= size; i += lanes) {
+            const auto v = hn::LoadU(d, data + i);
+            const auto breaks = lineBreak(v);
+            hn::StoreMaskBits(d, hn::Or(breaks, hn::Eq(v, hn::Set(d, delimiter))), ends + i / 8);
+            hn::StoreMaskBits(d, hn::Or(breaks, hn::Eq(v, hn::Set(d, '"'))), stops + i / 8);
+        }
+    }
+    std::memset(ends + i / 8, 0, markBytes - i / 8);
+    std::memset(stops + i / 8, 0, markBytes - i / 8);
+    for (; i < size; ++i) {
+        const std::uint8_t c = data[i];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (c == delimiter || c == '\r' || c == '\n')
+            fieldEnds[i / 64] |= bit;
+        if (c == '"' || c == '\r' || c == '\n')
+            quotedStops[i / 64] |= bit;
+    }
+}
+
 }  // namespace text_scan::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -203,6 +234,7 @@ namespace text_scan {
 
 HWY_EXPORT(WellFormedStartBlocks);
 HWY_EXPORT(MarkBlocks);
+HWY_EXPORT(MarkStructureBlocks);
 
 std::size_t WellFormedStart(std::string_view bytes) noexcept
 {
@@ -213,6 +245,13 @@ std::size_t WellFormedStart(std::string_view bytes) noexcept
 void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept
 {
     HWY_DYNAMIC_DISPATCH(MarkBlocks)(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), marks);
+}
+
+void MarkStructure(std::string_view text, char delimiter, std::uint64_t* fieldEnds, std::uint64_t* quotedStops) noexcept
+{
+    HWY_DYNAMIC_DISPATCH(MarkStructureBlocks)
+    (reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), static_cast<std::uint8_t>(delimiter), fieldEnds,
+        quotedStops);
 }
 
 }  // namespace text_scan
