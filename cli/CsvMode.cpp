@@ -267,17 +267,24 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
 
     // A record that is still open after a chunk carries that chunk's bytes into the next.
     // Each chunk's bytes that escaping may change are marked in one pass, so that a field that
-    // lies in the chunk needs no look of its own unless one of its bytes is marked.
+    // lies in the chunk needs no look of its own unless one of its bytes is marked; its stops for
+    // the reader in another.
     bool carriedSpecial = false;
     std::vector<std::uint64_t> marks;
+    std::vector<std::uint64_t> fieldEnds;
+    std::vector<std::uint64_t> quotedStops;
     const auto feed = [&](std::string_view decoded) {
         if constexpr (kRows) {
-            marks.resize(text_scan::MarkWords(decoded.size()));
+            const std::size_t words = text_scan::MarkWords(decoded.size());
+            marks.resize(words);
+            fieldEnds.resize(words);
+            quotedStops.resize(words);
             text_scan::MarkBytesToLookAt(decoded, marks.data());
+            text_scan::MarkStructure(decoded, reader->GetDelimiter(), fieldEnds.data(), quotedStops.data());
             const bool special = carriedSpecial || text_scan::AnyMarked(marks.data(), 0, decoded.size());
             table.SetMayNeedEscaping(special);
             table.SetMarkedText(decoded, marks.data());
-            const bool goOn = reader->Feed(decoded);
+            const bool goOn = reader->Feed(decoded, fieldEnds.data(), quotedStops.data());
             table.SetMarkedText({}, nullptr);
             if (!goOn)
                 return false;

@@ -1,6 +1,7 @@
 #include "CsvReader.h"
 
 #include "ByteScan.h"
+#include "TextScan.h"
 
 #include <utility>
 
@@ -13,13 +14,31 @@ CsvReader::CsvReader(Sink sink, char delimiter, std::uint64_t firstLine)
 
 bool CsvReader::Feed(std::string_view chunk)
 {
+    return Feed(chunk, nullptr, nullptr);
+}
+
+bool CsvReader::Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops)
+{
     if (m_stopped || m_finished)
         return false;
     const char* at = chunk.data();
     const char* const end = at + chunk.size();
     const auto delimiter = static_cast<unsigned char>(m_delimiter);
-    // The end of an unquoted field's bytes: the first delimiter, LF or CR, or `end`.
-    const auto unquotedEnd = [&](const char* from) { return byte_scan::FindAnyOf(from, end, delimiter, '\n', '\r'); };
+    // The end of an unquoted field's bytes: the first delimiter, LF or CR, or `end`; by the marks
+    // where they are given.
+    const auto unquotedEnd = [&](const char* from) {
+        if (fieldEnds != nullptr)
+            return chunk.data()
+                + text_scan::NextMarked(fieldEnds, static_cast<std::size_t>(from - chunk.data()), chunk.size());
+        return byte_scan::FindAnyOf(from, end, delimiter, '\n', '\r');
+    };
+    // Inside quotes: the first quote, CR or LF.
+    const auto quotedStop = [&](const char* from) {
+        if (quotedStops != nullptr)
+            return chunk.data()
+                + text_scan::NextMarked(quotedStops, static_cast<std::size_t>(from - chunk.data()), chunk.size());
+        return byte_scan::FindAny<'"', '\r', '\n'>(from, end);
+    };
     while (at < end && !m_stopped) {
         switch (m_state) {
         case State::AfterCr:
@@ -80,10 +99,10 @@ bool CsvReader::Feed(std::string_view chunk)
             break;
         }
         case State::Quoted: {
-            const char* stop = byte_scan::FindAny<'"', '\r', '\n'>(at, end);
+            const char* stop = quotedStop(at);
             while (stop < end && *stop == '\n') {  // a line break that stays in the field
                 ++m_line;
-                stop = byte_scan::FindAny<'"', '\r', '\n'>(stop + 1, end);
+                stop = quotedStop(stop + 1);
             }
             Append(at, stop);
             at = stop;

@@ -51,6 +51,10 @@ public:
     /// Reads the next bytes of the input and hands on every record they complete. Returns false
     /// once the sink has asked to stop; later calls then read nothing.
     bool Feed(std::string_view chunk);
+    /// `Feed`, with the chunk's stops marked already (`text_scan::MarkStructure`, with this
+    /// reader's delimiter), so that the fields are found by their marks instead of by a look at
+    /// their bytes.
+    bool Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops);
     /// Ends the input and hands on the last record when it had no line break after it. Returns
     /// false when the sink stopped, or when the input ended inside a quoted field.
     bool Finish();
@@ -65,6 +69,8 @@ public:
     [[nodiscard]] std::uint64_t GetLine() const { return m_line; }
     /// True while a record has begun that the input has not finished yet.
     [[nodiscard]] bool IsInsideRecord() const { return m_recordOpen; }
+    /// The delimiter that separates the fields.
+    [[nodiscard]] char GetDelimiter() const { return m_delimiter; }
     /// The number of records handed to the sink so far.
     [[nodiscard]] std::uint64_t GetRecordCount() const { return m_records; }
 

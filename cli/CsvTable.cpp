@@ -103,6 +103,8 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
     std::size_t room = 0;
     bool needed = false;
     m_needs.clear();
+    m_ownMarks.clear();
+    m_ownMarkAt.clear();
     for (const std::string_view field : fields) {
         const bool link = cells && IsMailLinkCell(field);
         Need need = link ? Need::MailLink : Need::AsIs;
@@ -120,6 +122,7 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
     m_escaped.clear();
     m_escaped.reserve(room);
     m_texts.clear();
+    std::size_t own = 0;  // the next of m_ownMarkAt
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view field = fields[i];
         const std::size_t start = m_escaped.size();
@@ -138,6 +141,10 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
         case Need::Text:
             AppendText(field, false);
             break;
+        case Need::OwnMarkedText:
+            if (!AppendMarkedHtmlText(m_escaped, field, m_ownMarks.data() + m_ownMarkAt[own++], 0))
+                AppendText(field, false);
+            break;
         case Need::TextWithLineBreaks:
             AppendText(field, true);
             break;
@@ -147,7 +154,7 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
     return m_texts;
 }
 
-CsvTable::Need CsvTable::LookAt(std::string_view field) const
+CsvTable::Need CsvTable::LookAt(std::string_view field)
 {
     if (field.empty())
         return Need::AsIs;
@@ -158,7 +165,18 @@ CsvTable::Need CsvTable::LookAt(std::string_view field) const
         const std::size_t from = at - begin;
         return text_scan::AnyMarked(m_marks, from, from + field.size()) ? Need::MarkedText : Need::AsIs;
     }
-    return IsHtmlTextAsIs(field) ? Need::AsIs : Need::Text;
+    if (m_marks == nullptr)
+        return IsHtmlTextAsIs(field) ? Need::AsIs : Need::Text;
+    // A field the reader had to copy (its quotes written twice, or across chunks): marked alone.
+    const std::size_t word = m_ownMarks.size();
+    m_ownMarks.resize(word + text_scan::MarkWords(field.size()));
+    text_scan::MarkBytesToLookAt(field, m_ownMarks.data() + word);
+    if (!text_scan::AnyMarked(m_ownMarks.data() + word, 0, field.size())) {
+        m_ownMarks.resize(word);
+        return Need::AsIs;
+    }
+    m_ownMarkAt.push_back(word);
+    return Need::OwnMarkedText;
 }
 
 // The escaped text, with each line break as <br>; "<br>" is shorter than the room kept for the

@@ -45,7 +45,9 @@ public:
 
     /// The text that the fields of the records added from now on may be views into, with the
     /// marks of its bytes that escaping may change (`text_scan::MarkBytesToLookAt`): a field that
-    /// lies in it with no marked byte is taken as it is. Null marks: none known.
+    /// lies in it with no marked byte is taken as it is. While marks are set, every field is
+    /// well-formed UTF-8 (as the decoded input is), and those outside the text are marked on their
+    /// own. Null marks: none known, and the fields may be any bytes.
     void SetMarkedText(std::string_view text, const std::uint64_t* marks)
     {
         m_marked = text;
@@ -68,13 +70,14 @@ private:
     enum class Need : unsigned char {
         AsIs,
         MailLink,
-        MarkedText,  // escaping, with its bytes to look at marked
+        MarkedText,     // escaping, with its bytes to look at marked in the reader's chunk
+        OwnMarkedText,  // escaping, with its bytes to look at marked in m_ownMarks
         Text,
         TextWithLineBreaks,
     };
 
     CsvReader::Record Escape(CsvReader::Record fields, bool cells, bool lineBreaks);
-    [[nodiscard]] Need LookAt(std::string_view field) const;
+    [[nodiscard]] Need LookAt(std::string_view field);
     void AppendText(std::string_view field, bool lineBreaks);
 
     TableRows& m_pages;
@@ -92,4 +95,6 @@ private:
     std::string m_escaped;
     std::vector<std::string_view> m_texts;
     std::vector<Need> m_needs;
+    std::vector<std::uint64_t> m_ownMarks;  // of the fields that lie outside the reader's chunk
+    std::vector<std::size_t> m_ownMarkAt;   // where each field's marks begin, for OwnMarkedText
 };

@@ -1,6 +1,7 @@
 #include "RowPipe.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -34,6 +35,23 @@ std::size_t TextSize(std::span<const std::string_view> texts)
     return total;
 }
 
+// Copies `text` to `out`; a short one, as most cells are, in two overlapping words rather than
+// by a call.
+void CopyText(char* out, std::string_view text)
+{
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, text.data(), sizeof head);
+        std::memcpy(&tail, text.data() + size - 8, sizeof tail);
+        std::memcpy(out, &head, sizeof head);
+        std::memcpy(out + size - 8, &tail, sizeof tail);
+    } else if (size != 0) {
+        std::memcpy(out, text.data(), size);
+    }
+}
+
 }  // namespace
 
 void RowPipe::Add(std::span<const std::string_view> texts, std::size_t total)
@@ -50,8 +68,7 @@ void RowPipe::Add(std::span<const std::string_view> texts, std::size_t total)
     }
     char* out = batch.text.get() + batch.used;
     for (const std::string_view text : texts) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
+        CopyText(out, text);
         out += text.size();
         batch.sizes.push_back(text.size());
     }

@@ -2,6 +2,7 @@
 // where the processor has them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,6 +28,29 @@ constexpr std::size_t MarkWords(std::size_t size)
 /// four-byte forms in every plane). Found by their bytes alone, with no decoding. The other
 /// bits are cleared.
 void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept;
+
+/// Sets a bit (as `MarkBytesToLookAt` does) in `fieldEnds` for each byte of `text` that is
+/// `delimiter`, CR or LF, and in `quotedStops` for each that is a double quote, CR or LF: the
+/// bytes at which a CSV reader stops outside quotes and inside them. The other bits are cleared.
+void MarkStructure(
+    std::string_view text, char delimiter, std::uint64_t* fieldEnds, std::uint64_t* quotedStops) noexcept;
+
+/// The first marked byte at or after `from` of the `size` bytes that `marks` were made for, or
+/// `size`.
+[[nodiscard]] inline std::size_t NextMarked(const std::uint64_t* marks, std::size_t from, std::size_t size) noexcept
+{
+    if (from >= size)
+        return size;
+    std::size_t word = from / 64;
+    std::uint64_t bits = marks[word] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++word * 64 >= size)
+            return size;
+        bits = marks[word];
+    }
+    const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    return at < size ? at : size;
+}
 
 /// True when one of the bytes [from, to) of the text that `marks` were made for is marked.
 [[nodiscard]] inline bool AnyMarked(const std::uint64_t* marks, std::size_t from, std::size_t to) noexcept
@@ -57,5 +81,8 @@ namespace text_scan_plain {
 [[nodiscard]] std::size_t WellFormedStart(std::string_view bytes) noexcept;
 /// `text_scan::MarkBytesToLookAt`, a character at a time.
 void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept;
+/// `text_scan::MarkStructure`, a byte at a time.
+void MarkStructure(
+    std::string_view text, char delimiter, std::uint64_t* fieldEnds, std::uint64_t* quotedStops) noexcept;
 
 }  // namespace text_scan_plain

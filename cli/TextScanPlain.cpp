@@ -46,4 +46,19 @@ void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept
     }
 }
 
+void MarkStructure(std::string_view text, char delimiter, std::uint64_t* fieldEnds, std::uint64_t* quotedStops) noexcept
+{
+    const std::size_t words = text_scan::MarkWords(text.size());
+    std::fill(fieldEnds, fieldEnds + words, std::uint64_t{0});
+    std::fill(quotedStops, quotedStops + words, std::uint64_t{0});
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (c == delimiter || c == '\r' || c == '\n')
+            fieldEnds[i / 64] |= bit;
+        if (c == '"' || c == '\r' || c == '\n')
+            quotedStops[i / 64] |= bit;
+    }
+}
+
 }  // namespace text_scan_plain

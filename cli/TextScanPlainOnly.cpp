@@ -13,4 +13,9 @@ void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept
     text_scan_plain::MarkBytesToLookAt(utf8, marks);
 }
 
+void MarkStructure(std::string_view text, char delimiter, std::uint64_t* fieldEnds, std::uint64_t* quotedStops) noexcept
+{
+    text_scan_plain::MarkStructure(text, delimiter, fieldEnds, quotedStops);
+}
+
 }  // namespace text_scan

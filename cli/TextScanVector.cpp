@@ -126,40 +126,62 @@ std::size_t WellFormedStartBlocks(const std::uint8_t* data, std::size_t size)
     return start;
 }
 
+namespace {
+
+// The marks of the `lanes` bytes at `at`, which has three bytes more after them.
+template <class D> hn::Mask<D> MarksOf(D d, const std::uint8_t* at)
+{
+    const auto splat = [d](std::uint8_t byte) { return hn::Set(d, byte); };
+    const auto v0 = hn::LoadU(d, at);
+    const auto v1 = hn::LoadU(d, at + 1);
+    const auto v2 = hn::LoadU(d, at + 2);
+    const auto v3 = hn::LoadU(d, at + 3);
+    const auto control
+        = hn::AndNot(hn::Or(hn::Eq(v0, splat('\t')), hn::Eq(v0, splat('\n'))), hn::Eq(hn::Min(v0, splat(0x1F)), v0));
+    const auto markup = hn::Or(hn::Or(hn::Or(hn::Eq(v0, splat('&')), hn::Eq(v0, splat('<'))),
+                                   hn::Or(hn::Eq(v0, splat('>')), hn::Eq(v0, splat('"')))),
+        hn::Or(hn::Eq(v0, splat('#')), hn::Eq(v0, splat(0x7F))));
+    // Well-formed text: C2, EF and F0 to F4 begin a sequence wherever they stand.
+    const auto c1 = hn::And(hn::Eq(v0, splat(0xC2)), hn::Eq(hn::Min(v1, splat(0x9F)), v1));
+    const auto fdd0 = hn::And(hn::And(hn::Eq(v0, splat(0xEF)), hn::Eq(v1, splat(0xB7))),
+        hn::And(hn::Eq(hn::Min(v2, splat(0xAF)), v2), hn::Eq(hn::Max(v2, splat(0x90)), v2)));
+    const auto endOfPlane = hn::Eq(hn::Or(v2, splat(0x01)), splat(0xBF));
+    const auto fffe = hn::And(hn::And(hn::Eq(v0, splat(0xEF)), hn::Eq(v1, splat(0xBF))), endOfPlane);
+    const auto fourByte
+        = hn::And(hn::And(hn::Eq(hn::Max(v0, splat(0xF0)), v0), hn::Eq(hn::And(v1, splat(0x0F)), splat(0x0F))),
+            hn::And(hn::Eq(v2, splat(0xBF)), hn::Eq(hn::Or(v3, splat(0x01)), splat(0xBF))));
+    return hn::Or(hn::Or(control, markup), hn::Or(hn::Or(c1, fdd0), hn::Or(fffe, fourByte)));
+}
+
+}  // namespace
+
 void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks)
 {
     const hn::ScalableTag<std::uint8_t> d;
     const std::size_t lanes = hn::Lanes(d);
     auto* const bits = reinterpret_cast<std::uint8_t*>(marks);
+    const std::size_t markBytes = text_scan::MarkWords(size) * 8;
     std::size_t i = 0;
-    if (lanes % 8 == 0) {
-        const auto splat = [d](std::uint8_t byte) { return hn::Set(d, byte); };
-        // Each vector also reads the three bytes after it, for the longer forms.
-        for (; i + lanes + 3 <= size; i += lanes) {
-            const auto v0 = hn::LoadU(d, data + i);
-            const auto v1 = hn::LoadU(d, data + i + 1);
-            const auto v2 = hn::LoadU(d, data + i + 2);
-            const auto v3 = hn::LoadU(d, data + i + 3);
-            const auto control = hn::AndNot(
-                hn::Or(hn::Eq(v0, splat('\t')), hn::Eq(v0, splat('\n'))), hn::Eq(hn::Min(v0, splat(0x1F)), v0));
-            const auto markup = hn::Or(hn::Or(hn::Or(hn::Eq(v0, splat('&')), hn::Eq(v0, splat('<'))),
-                                           hn::Or(hn::Eq(v0, splat('>')), hn::Eq(v0, splat('"')))),
-                hn::Or(hn::Eq(v0, splat('#')), hn::Eq(v0, splat(0x7F))));
-            // Well-formed text: C2, EF and F0 to F4 begin a sequence wherever they stand.
-            const auto c1 = hn::And(hn::Eq(v0, splat(0xC2)), hn::Eq(hn::Min(v1, splat(0x9F)), v1));
-            const auto fdd0 = hn::And(hn::And(hn::Eq(v0, splat(0xEF)), hn::Eq(v1, splat(0xB7))),
-                hn::And(hn::Eq(hn::Min(v2, splat(0xAF)), v2), hn::Eq(hn::Max(v2, splat(0x90)), v2)));
-            const auto endOfPlane = hn::Eq(hn::Or(v2, splat(0x01)), splat(0xBF));
-            const auto fffe = hn::And(hn::And(hn::Eq(v0, splat(0xEF)), hn::Eq(v1, splat(0xBF))), endOfPlane);
-            const auto fourByte
-                = hn::And(hn::And(hn::Eq(hn::Max(v0, splat(0xF0)), v0), hn::Eq(hn::And(v1, splat(0x0F)), splat(0x0F))),
-                    hn::And(hn::Eq(v2, splat(0xBF)), hn::Eq(hn::Or(v3, splat(0x01)), splat(0xBF))));
-            const auto found = hn::Or(hn::Or(control, markup), hn::Or(hn::Or(c1, fdd0), hn::Or(fffe, fourByte)));
-            hn::StoreMaskBits(d, found, bits + i / 8);
+    constexpr std::size_t kMostLanes = 64;
+    if (lanes % 8 == 0 && lanes <= kMostLanes) {
+        for (; i + lanes + 3 <= size; i += lanes)
+            hn::StoreMaskBits(d, MarksOf(d, data + i), bits + i / 8);
+        // The rest from a copy behind which zeros stand: a zero is a control, whose marks past
+        // the end are cleared, and no longer form begins with one.
+        if (i < size) {
+            alignas(64) std::uint8_t rest[2 * kMostLanes + 8] = {};
+            std::uint8_t restBits[2 * kMostLanes / 8 + 8] = {};
+            std::memcpy(rest, data + i, size - i);
+            for (std::size_t k = 0; k < size - i; k += lanes)
+                hn::StoreMaskBits(d, MarksOf(d, rest + k), restBits + k / 8);
+            std::memcpy(bits + i / 8, restBits, markBytes - i / 8);
+            if (size % 64 != 0)
+                marks[size / 64] &= ~std::uint64_t{0} >> (64 - size % 64);
         }
+        return;
     }
-    // The rest a byte at a time, by the same byte patterns.
-    std::memset(bits + i / 8, 0, text_scan::MarkWords(size) * 8 - i / 8);
+    // One lane: a byte at a time, by the same byte patterns.
+    std::memset(bits, 0, markBytes);
     const auto at = [&](std::size_t k) -> unsigned { return k < size ? data[k] : 0u; };
     for (; i < size; ++i) {
         const unsigned c = data[i];
@@ -173,6 +195,37 @@ void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks
     }
 }
 
+void MarkStructureBlocks(const std::uint8_t* data, std::size_t size, std::uint8_t delimiter, std::uint64_t* fieldEnds,
+    std::uint64_t* quotedStops)
+{
+    const hn::ScalableTag<std::uint8_t> d;
+    const std::size_t lanes = hn::Lanes(d);
+    const std::size_t markBytes = text_scan::MarkWords(size) * 8;
+    auto* const ends = reinterpret_cast<std::uint8_t*>(fieldEnds);
+    auto* const stops = reinterpret_cast<std::uint8_t*>(quotedStops);
+    std::size_t i = 0;
+    if (lanes % 8 == 0) {
+        const auto lineBreak
+            = [d](hn::Vec<decltype(d)> v) { return hn::Or(hn::Eq(v, hn::Set(d, '\r')), hn::Eq(v, hn::Set(d, '\n'))); };
+        for (; i + lanes <= size; i += lanes) {
+            const auto v = hn::LoadU(d, data + i);
+            const auto breaks = lineBreak(v);
+            hn::StoreMaskBits(d, hn::Or(breaks, hn::Eq(v, hn::Set(d, delimiter))), ends + i / 8);
+            hn::StoreMaskBits(d, hn::Or(breaks, hn::Eq(v, hn::Set(d, '"'))), stops + i / 8);
+        }
+    }
+    std::memset(ends + i / 8, 0, markBytes - i / 8);
+    std::memset(stops + i / 8, 0, markBytes - i / 8);
+    for (; i < size; ++i) {
+        const std::uint8_t c = data[i];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if (c == delimiter || c == '\r' || c == '\n')
+            fieldEnds[i / 64] |= bit;
+        if (c == '"' || c == '\r' || c == '\n')
+            quotedStops[i / 64] |= bit;
+    }
+}
+
 }  // namespace text_scan::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -181,6 +234,7 @@ namespace text_scan {
 
 HWY_EXPORT(WellFormedStartBlocks);
 HWY_EXPORT(MarkBlocks);
+HWY_EXPORT(MarkStructureBlocks);
 
 std::size_t WellFormedStart(std::string_view bytes) noexcept
 {
@@ -191,6 +245,13 @@ std::size_t WellFormedStart(std::string_view bytes) noexcept
 void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept
 {
     HWY_DYNAMIC_DISPATCH(MarkBlocks)(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), marks);
+}
+
+void MarkStructure(std::string_view text, char delimiter, std::uint64_t* fieldEnds, std::uint64_t* quotedStops) noexcept
+{
+    HWY_DYNAMIC_DISPATCH(MarkStructureBlocks)
+    (reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), static_cast<std::uint8_t>(delimiter), fieldEnds,
+        quotedStops);
 }
 
 }  // namespace text_scan

@@ -221,6 +221,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text_scan::MarkBytesToLookAt(utf8, marks.data());
     text_scan_plain::MarkBytesToLookAt(utf8, plainMarks.data());
     FUZZ_CHECK(marks == plainMarks);
+    // Read by the marks of its stops, the text gives the records that the look at its bytes gives.
+    std::vector<std::uint64_t> fieldEnds(text_scan::MarkWords(csv.size()));
+    std::vector<std::uint64_t> quotedStops(fieldEnds.size());
+    std::vector<std::uint64_t> plainEnds(fieldEnds.size());
+    std::vector<std::uint64_t> plainStops(fieldEnds.size());
+    text_scan::MarkStructure(csv, delimiter, fieldEnds.data(), quotedStops.data());
+    text_scan_plain::MarkStructure(csv, delimiter, plainEnds.data(), plainStops.data());
+    FUZZ_CHECK(fieldEnds == plainEnds && quotedStops == plainStops);
+    Records marked;
+    CsvReader byMarks(
+        [&](CsvReader::Record fields, std::uint64_t) {
+            marked.emplace_back(fields.begin(), fields.end());
+            return true;
+        },
+        delimiter);
+    const bool markedFinished = byMarks.Feed(csv, fieldEnds.data(), quotedStops.data()) && byMarks.Finish();
+    FUZZ_CHECK(marked == whole.records);
+    FUZZ_CHECK(markedFinished == whole.finished);
 
     if (stopAfter != 0) {
         // A sink that stops gets the first records and no more.

@@ -67,20 +67,35 @@ constexpr TwoByteTable kTwoByteTable = [] {
 constexpr const auto& kTwoByteForms = kTwoByteTable.forms;
 constexpr const auto& kTwoByteSizes = kTwoByteTable.sizes;
 
+// "00" to "99", for writing two digits at once.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
 // Writes "&#N;" for a code point above U+00FF.
 char* PutReference(char* out, std::uint32_t codePoint)
 {
     *out++ = '&';
     *out++ = '#';
     if (codePoint < 100000) {
-        // Four or five digits for every character of three bytes, without a loop.
-        const std::size_t digits = codePoint >= 10000 ? 5 : codePoint >= 1000 ? 4 : 3;
-        char* place = out + digits;
-        for (std::size_t i = 0; i < digits; ++i) {
-            *--place = static_cast<char>('0' + codePoint % 10);
-            codePoint /= 10;
-        }
-        out += digits;
+        // Three to five digits, as every character of three bytes has: the last four as two
+        // pairs, with no chain of divisions.
+        const std::uint32_t high = codePoint / 10000;
+        const std::uint32_t low = codePoint % 10000;
+        const std::size_t digits = high != 0 ? 5 : low >= 1000 ? 4 : 3;
+        char four[4];
+        std::memcpy(four, &kDigitPairs[2 * (low / 100)], 2);
+        std::memcpy(four + 2, &kDigitPairs[2 * (low % 100)], 2);
+        if (digits == 5)
+            *out++ = static_cast<char>('0' + high);
+        const std::size_t skip = digits == 3 ? 1 : 0;
+        std::memcpy(out, four + skip, 4 - skip);
+        out += 4 - skip;
     } else {
         out = std::to_chars(out, out + 7, codePoint).ptr;
     }

@@ -102,6 +102,7 @@ void ModernPage::WriteHead(StreamBuffer& out, std::span<const std::string_view> 
     m_headWritten = true;
     m_columns = titles.size();
     m_kinds.assign(m_columns, {});
+    m_mayBeNumeric = m_columns;
     if (m_columns == 0)
         return;  // a table of no columns has no rows: only its caption
     out.PutTemplate(tpl::kHeadStart);
@@ -115,14 +116,19 @@ void ModernPage::WriteHead(StreamBuffer& out, std::span<const std::string_view> 
 
 void ModernPage::Classify(std::span<const std::string_view> cells)
 {
+    // Once every column has a cell that is no number, as in most tables, no cell need be looked at.
+    if (m_mayBeNumeric == 0)
+        return;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         ColumnKind& kind = m_kinds[i];
         if (!kind.onlyNumbers)
             continue;
-        if (modern_text::IsNumber(cells[i]))
+        if (modern_text::IsNumber(cells[i])) {
             kind.anyNumber = true;
-        else if (!modern_text::IsBlank(cells[i]))
+        } else if (!modern_text::IsBlank(cells[i])) {
             kind.onlyNumbers = false;
+            --m_mayBeNumeric;
+        }
     }
 }
 

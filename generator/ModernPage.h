@@ -58,6 +58,7 @@ private:
     std::uint64_t m_rows = 0;
     std::size_t m_blockBytes = 0;
     std::vector<ColumnKind> m_kinds;
+    std::size_t m_mayBeNumeric = 0;  // columns whose kind a later cell may still change
     data_block::Needs m_needs;
     std::string m_scratch;  // a field too large for the buffer's room
 };

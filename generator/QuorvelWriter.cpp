@@ -173,11 +173,19 @@ int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
     if (s.columns == 0 || !s.MayWrite())
         return 0;
     const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
-    const row_filler::RowTexts final(texts, cells, s.mailLinks, {});
-    if (s.style == PageStyle::Modern)
-        s.Modern().WriteRow(s.buffer, final.Texts());
-    else
-        row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final.Texts());
+    const auto write = [&s](std::span<const std::string_view> final) {
+        if (s.style == PageStyle::Modern)
+            s.Modern().WriteRow(s.buffer, final);
+        else
+            row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final);
+    };
+    // The row's text list only for a row that needs it: its storage is large to make for every row.
+    if (row_filler::RowTexts::AreAsGiven(texts, cells, s.mailLinks)) {
+        write(texts.first(cells));
+    } else {
+        const row_filler::RowTexts final(texts, cells, s.mailLinks, {});
+        write(final.Texts());
+    }
     return s.Check() ? static_cast<int>(cells) : 0;
 }
 

@@ -16,14 +16,8 @@ bool Inside(std::string_view text, std::string_view document)
 RowTexts::RowTexts(
     std::span<const std::string_view> given, std::size_t cells, bool mailLinks, std::string_view document)
 {
-    const auto isLink = [mailLinks](std::string_view text) {
-        return mailLinks && text.size() >= 2 && text.front() == '<' && text.back() == '>';
-    };
+    const auto isLink = [mailLinks](std::string_view text) { return mailLinks && IsMailLinkText(text); };
     // Most rows hold as many texts as cells and none to convert: they are used as given.
-    if (given.size() >= cells && !mailLinks && document.empty()) {
-        m_texts = given.first(cells);
-        return;
-    }
     if (given.size() >= cells) {
         bool asGiven = true;
         for (std::size_t i = 0; i < cells && asGiven; ++i)

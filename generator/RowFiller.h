@@ -35,6 +35,23 @@ concept RowSink = requires(Sink& sink, std::size_t size, std::string_view bytes,
 class RowTexts {
 public:
     RowTexts(std::span<const std::string_view> given, std::size_t cells, bool mailLinks, std::string_view document);
+    /// True when the texts of a row made outside any document are the first `cells` given ones
+    /// as they are, as nearly every row's are; `RowTexts` is then not needed.
+    static bool AreAsGiven(std::span<const std::string_view> given, std::size_t cells, bool mailLinks)
+    {
+        if (given.size() < cells)
+            return false;
+        if (mailLinks)
+            for (std::size_t i = 0; i < cells; ++i)
+                if (IsMailLinkText(given[i]))
+                    return false;
+        return true;
+    }
+    /// Whether `text` becomes a mail link when mail links are made.
+    static bool IsMailLinkText(std::string_view text)
+    {
+        return text.size() >= 2 && text.front() == '<' && text.back() == '>';
+    }
     [[nodiscard]] std::span<const std::string_view> Texts() const { return m_texts; }
 
 private:

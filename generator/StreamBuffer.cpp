@@ -19,19 +19,20 @@ void StreamBuffer::WriteBehindFromNow()
     if (m_behind)
         return;
     try {
-        m_spare = std::make_unique_for_overwrite<char[]>(kCapacity);
         m_behind = std::make_unique<WriteBehind>();
     } catch (const std::system_error&) {
-        // No thread to be had (a limit of processes): the buffer is written as it fills.
-        m_spare.reset();
+        return;  // no thread to be had (a limit of processes): the buffer is written as it fills
     }
 }
 
 void StreamBuffer::Wait()
 {
-    if (!m_behind)
-        return;
-    const std::error_code behind = m_behind->Wait();
+    if (m_behind)
+        TakeUp(m_behind->WaitUntil(m_behind->Started()));
+}
+
+void StreamBuffer::TakeUp(std::error_code behind)
+{
     if (behind && !m_error)
         m_error = behind;
 }
@@ -42,10 +43,18 @@ void StreamBuffer::Spill()
         Flush();
         return;
     }
-    Wait();
     if (!m_error && m_used > 0) {
         m_behind->Start(m_fd, {m_data.get(), m_used});
-        std::swap(m_data, m_spare);
+        // The ring's next buffer takes the full one's place: it is free once the piece it held,
+        // as many pieces ago as the ring has buffers, is over.
+        const std::uint64_t started = m_behind->Started();
+        if (started >= kBehind)
+            TakeUp(m_behind->WaitUntil(started - (kBehind - 1)));
+        std::unique_ptr<char[]>& next = m_ring[m_next];
+        if (!next)
+            next = std::make_unique_for_overwrite<char[]>(kCapacity);
+        std::swap(m_data, next);
+        m_next = (m_next + 1) % (kBehind - 1);
     }
     m_used = 0;
 }

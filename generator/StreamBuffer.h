@@ -16,11 +16,15 @@ class WriteBehind;
 /// into the buffer as they come, and the buffer goes to the descriptor whenever a row would not
 /// fit. After a failed write the buffer is still filled but no longer written.
 ///
-/// Writing behind, a full buffer is written by a thread of its own while a second one fills; a
-/// failure of that write shows in `GetError` from the next full buffer or `Flush` on.
+/// Writing behind, a full buffer is written by a thread of its own while the next ones fill (up
+/// to `kBehind` buffers in all); a failure of those writes shows in `GetError` from a later full
+/// buffer or `Flush` on.
 class StreamBuffer {
 public:
     static constexpr std::size_t kCapacity = 256 * 1024;
+    /// The buffers of a stream written behind: one written while the next fills. Four were
+    /// measured no faster for a modern page in memory, and cost memory.
+    static constexpr std::size_t kBehind = 2;
 
     StreamBuffer();
     /// Waits for a write still in progress.
@@ -118,9 +122,14 @@ private:
     void PutLongText(std::string_view text);
     // Makes the buffer empty: writes it, or has it written behind.
     void Spill();
+    // Keeps the first failure of the writes behind.
+    void TakeUp(std::error_code behind);
 
     std::unique_ptr<char[]> m_data;
-    std::unique_ptr<char[]> m_spare;  // filled while m_data is written behind
+    // The other buffers of a stream written behind, each made when first needed; the one whose
+    // turn comes next is m_ring[m_next].
+    std::unique_ptr<char[]> m_ring[kBehind - 1];
+    std::size_t m_next = 0;
     std::unique_ptr<WriteBehind> m_behind;
     std::size_t m_used = 0;
     int m_fd = -1;

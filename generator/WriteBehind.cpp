@@ -8,9 +8,9 @@ WriteBehind::WriteBehind()
 
 WriteBehind::~WriteBehind()
 {
+    WaitUntil(m_started);
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_pending; });
+        const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_changed.notify_all();
@@ -20,19 +20,17 @@ WriteBehind::~WriteBehind()
 void WriteBehind::Start(int fd, std::string_view bytes)
 {
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_pending; });
-        m_fd = fd;
-        m_bytes = bytes;
-        m_pending = true;
+        const std::lock_guard lock(m_mutex);
+        m_pieces.push_back({fd, bytes});
     }
+    ++m_started;
     m_changed.notify_all();
 }
 
-std::error_code WriteBehind::Wait()
+std::error_code WriteBehind::WaitUntil(std::uint64_t pieces)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_pending; });
+    m_changed.wait(lock, [this, pieces] { return m_done >= pieces; });
     return m_result;
 }
 
@@ -40,16 +38,18 @@ void WriteBehind::Run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_pending || m_stopping; });
-        if (!m_pending)
+        m_changed.wait(lock, [this] { return !m_pieces.empty() || m_stopping; });
+        if (m_pieces.empty())
             return;
-        const int fd = m_fd;
-        const std::string_view bytes = m_bytes;
+        const Piece piece = m_pieces.front();
+        m_pieces.pop_front();
+        const bool failed = static_cast<bool>(m_result);
         lock.unlock();
-        const std::error_code result = WriteAll(fd, bytes);
+        const std::error_code result = failed ? std::error_code() : WriteAll(piece.fd, piece.bytes);
         lock.lock();
-        m_result = result;
-        m_pending = false;
+        if (result && !m_result)
+            m_result = result;
+        ++m_done;
         m_changed.notify_all();
     }
 }

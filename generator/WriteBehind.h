@@ -1,40 +1,49 @@
-// WriteBehind: one write at a time on a thread of its own, so that the next bytes are made while
+// WriteBehind: writes on a thread of their own, in order, so that the next bytes are made while
 // the last ones are written.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
-/// A thread that writes what it is given to a descriptor, one piece at a time:
+/// A thread that writes the pieces it is given to their descriptors, one after another, in the
+/// order given. After a failed write it writes nothing more.
 ///
-///     WriteBehind behind;            // may throw std::system_error: no thread to be had
-///     behind.Start(fd, bytes);       // returns at once; `bytes` stay as they are meanwhile
-///     ...                            // make the next bytes
-///     std::error_code e = behind.Wait();
+///     WriteBehind behind;                  // may throw std::system_error: no thread to be had
+///     behind.Start(fd, bytes);             // returns at once; `bytes` stay as they are until
+///     behind.WaitUntil(behind.Started());  // ... this many pieces are written
 class WriteBehind {
 public:
     WriteBehind();
-    /// Waits for the write in progress, then ends the thread.
+    /// Waits for the pieces started, then ends the thread.
     ~WriteBehind();
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
 
-    /// Starts writing all of `bytes` to `fd`, after the write before it is over.
+    /// Starts writing all of `bytes` to `fd` once the pieces before it are written.
     void Start(int fd, std::string_view bytes);
-    /// Waits until the last write started is over; its failure, or empty.
-    std::error_code Wait();
+    /// How many pieces were started so far.
+    [[nodiscard]] std::uint64_t Started() const { return m_started; }
+    /// Waits until the first `pieces` pieces are over (written, or dropped after a failure);
+    /// returns the first failure, or empty.
+    std::error_code WaitUntil(std::uint64_t pieces);
 
 private:
+    struct Piece {
+        int fd;
+        std::string_view bytes;
+    };
     void Run();
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_fd = -1;
-    std::string_view m_bytes;
-    bool m_pending = false;
+    std::deque<Piece> m_pieces;
+    std::uint64_t m_started = 0;  // the starting side's own
+    std::uint64_t m_done = 0;
     bool m_stopping = false;
     std::error_code m_result;
     std::thread m_thread;  // last, so that it starts when the rest is ready

@@ -38,6 +38,21 @@ void ExpectSameMarks(const std::string& utf8)
     EXPECT_EQ(blocks, plain);
 }
 
+void ExpectSameStructure(const std::string& text)
+{
+    for (const char delimiter : {',', ';', '\t', '|'}) {
+        const std::size_t words = text_scan::MarkWords(text.size()) + 1;
+        std::vector<std::uint64_t> ends(words, ~std::uint64_t{0});
+        std::vector<std::uint64_t> stops(words, ~std::uint64_t{0});
+        std::vector<std::uint64_t> plainEnds = ends;
+        std::vector<std::uint64_t> plainStops = stops;
+        text_scan::MarkStructure(text, delimiter, ends.data(), stops.data());
+        text_scan_plain::MarkStructure(text, delimiter, plainEnds.data(), plainStops.data());
+        EXPECT_EQ(ends, plainEnds);
+        EXPECT_EQ(stops, plainStops);
+    }
+}
+
 // `sequence` in ASCII text at places in the first block, the second, and across their edge.
 std::vector<std::string> Placed(const std::string& sequence)
 {
@@ -101,6 +116,7 @@ void ExpectRandomTextsAsPlain()
             const std::string wellFormed = text.substr(0, text_scan_plain::WellFormedStart(text));
             for (std::size_t shift = 0; shift < 4; ++shift)  // at each place against the vectors' edges
                 ExpectSameMarks(std::string(shift, 'p') + wellFormed);
+            ExpectSameStructure(text);
             if (testing::Test::HasFailure())
                 return;
         }

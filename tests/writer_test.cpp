@@ -4,6 +4,7 @@
 #include "StreamBuffer.h"
 
 #include <csignal>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -462,3 +463,50 @@ TEST_F(WriteFailure, CommitThatCannotReplaceTheTargetLeavesItAsItIs)
     EXPECT_EQ(ReadFile(name / "kept"), "kept");
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"page.html"});
 }
+
+#ifndef _WIN32
+// Written behind, on a thread of its own, a stream holds the same bytes as written in place,
+// whatever the pieces: rows that fit, rows too large for a buffer, bytes past many buffers.
+TEST(StreamBufferBehind, SameBytesAsWrittenInPlace)
+{
+    std::mt19937 random(18);
+    std::vector<std::string> pieces;
+    std::size_t total = 0;
+    while (total < 12 * StreamBuffer::kCapacity) {
+        const std::size_t size = random() % 8 == 0 ? random() % (2 * StreamBuffer::kCapacity) : random() % 200;
+        std::string piece(size, '\0');
+        for (char& c : piece)
+            c = static_cast<char>('a' + random() % 26);
+        total += size;
+        pieces.push_back(std::move(piece));
+    }
+    TempFolder folder;
+    const auto write = [&](const char* name, bool behind) {
+        const std::string path = (folder / name).string();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        {
+            StreamBuffer buffer;
+            buffer.SetDescriptor(fd);
+            if (behind)
+                buffer.WriteBehindFromNow();
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                char* at = i % 2 == 0 ? buffer.BeginRow(pieces[i].size(), 0) : nullptr;
+                if (at != nullptr) {
+                    std::memcpy(at, pieces[i].data(), pieces[i].size());
+                    buffer.EndRow(at + pieces[i].size());
+                } else {
+                    buffer.PutTemplate(pieces[i]);
+                }
+            }
+            EXPECT_TRUE(buffer.Flush());
+            EXPECT_FALSE(buffer.GetError());
+        }
+        close(fd);
+        return ReadFile(path);
+    };
+    const std::string inPlace = write("in-place", false);
+    EXPECT_EQ(inPlace.size(), total);
+    EXPECT_EQ(write("behind", true), inPlace);
+}
+#endif

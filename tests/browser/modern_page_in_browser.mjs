@@ -84,18 +84,28 @@ const kindsCsv = `${kinds.map((row) => row.map((cell) => `"${cell}"`).join(','))
 
 // Random texts that exercise the fast sort's keys: letters of both cases, digit runs with leading
 // zeros, spaces, ASCII punctuation, and some that are not ASCII, which the collator sorts alone.
-function randomTexts(count, seed) {
+// With `fewOthers`, only every hundredth text holds a piece that is not ASCII: the few texts the
+// keys cannot order go in among the others one by one.
+function randomTexts(count, seed, fewOthers = false) {
   let state = seed;
   const next = (n) => {
     state = (state * 1103515245 + 12345) % 2147483648;
     return state % n;
   };
   const pieces = ['a', 'B', 'b', 'A', 'z', 'Z', '0', '00', '1', '9', '10', '007', ' ', '-', '.', ',', '_', '(',
-    '#', '$', '+', '~', '\'', 'é', 'É', 'ß'];
-  return Array.from({ length: count }, () => Array.from({ length: next(7) }, () => pieces[next(pieces.length)]).join(''));
+    '#', '$', '+', '~', '\''];
+  const others = ['é', 'É', 'ß'];
+  const all = [...pieces, ...others];
+  return Array.from({ length: count }, (_, i) => {
+    const text = Array.from({ length: next(7) }, () => (fewOthers ? pieces : all)[next((fewOthers ? pieces : all).length)]).join('');
+    return fewOthers && i % 100 === 7 ? `${text.slice(0, 2)}${others[next(others.length)]}${text.slice(2)}` : text;
+  });
 }
-const sortTexts = randomTexts(2500, 42);
-const sortCsv = `Text,Row\n${sortTexts.map((text, i) => `"${text.replaceAll('"', '""')}",${i + 1}`).join('\n')}\n`;
+const sortCsvOf = (texts) => `Text,Row\n${texts.map((text, i) => `"${text.replaceAll('"', '""')}",${i + 1}`).join('\n')}\n`;
+const sortCases = [
+  { name: 'sorting', texts: randomTexts(2500, 42) },
+  { name: 'sortingFewOthers', texts: randomTexts(2500, 7, true) },
+];
 
 const pages = {};
 let browser;
@@ -118,7 +128,7 @@ before(async () => {
   pages.paged2 = path.join(outDir, 'modern-paged-2.html');
   pages.paged3 = path.join(outDir, 'modern-paged-3.html');
   pages.large = makePage('modern-large.html', ['--rows', '5000']);
-  pages.sorting = makePage('modern-sorting.html', [], sortCsv);
+  for (const { name, texts } of sortCases) pages[name] = makePage(`modern-${name}.html`, [], sortCsvOf(texts));
   pages.million = makePage('modern-million.html', ['--rows', '1000000']);
 
   const { chromium } = await import('playwright-core');
@@ -248,8 +258,9 @@ test('every column kind sorts on click, Enter and Space: ascending, descending, 
   await tab.close();
 });
 
-test('text sorts as Intl.Collator orders it, over table rows and data rows alike', async () => {
-  const { tab, errors } = await open(pages.sorting);
+for (const { name, texts: sortTexts } of sortCases)
+test(`text sorts as Intl.Collator orders it, over table rows and data rows alike (${name})`, async () => {
+  const { tab, errors } = await open(pages[name]);
   await tab.locator('thead th button').first().click();
   // Every row, read window by window down the whole table.
   const seen = await tab.evaluate(`(async () => {
