@@ -170,11 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(chunked.records == whole.records);
     FUZZ_CHECK(chunked.finished == whole.finished);
     // A paged set's count finds the same records, with as many fields.
-    const auto [fields, countFinished] = Count(csv, sizes, delimiter);
+    const auto [counted, countFinished] = Count(csv, sizes, delimiter);
     FUZZ_CHECK(countFinished == whole.finished);
-    FUZZ_CHECK(fields.size() == whole.records.size());
-    for (std::size_t i = 0; i < fields.size() && i < whole.records.size(); ++i)
-        FUZZ_CHECK(fields[i] == whole.records[i].size());
+    FUZZ_CHECK(counted.size() == whole.records.size());
+    for (std::size_t i = 0; i < counted.size() && i < whole.records.size(); ++i)
+        FUZZ_CHECK(counted[i] == whole.records[i].size());
 
     const Result again = Read(Encode(whole.records, delimiter), sizes, delimiter);
     FUZZ_CHECK(again.finished);
