@@ -1,5 +1,6 @@
 #include "CsvRecordCount.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -17,6 +18,7 @@ constexpr std::size_t kBlock = 64;
 struct BlockStops {
     std::uint64_t unquoted = 0;
     std::uint64_t quoted = 0;
+    std::uint64_t lineFeeds = 0;
 };
 
 #if defined(__SSE2__)
@@ -29,13 +31,15 @@ BlockStops FindStops(const char* block, char delimiter)
     BlockStops stops;
     for (std::size_t lane = 0; lane < kBlock / 16; ++lane) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + lane * 16));
-        const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeeds), _mm_cmpeq_epi8(bytes, returns));
+        const __m128i isLineFeed = _mm_cmpeq_epi8(bytes, lineFeeds);
+        const __m128i lineEnds = _mm_or_si128(isLineFeed, _mm_cmpeq_epi8(bytes, returns));
         const auto unquoted
             = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, delimiters))));
         const auto quoted
             = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(lineEnds, _mm_cmpeq_epi8(bytes, quotes))));
         stops.unquoted |= std::uint64_t{unquoted} << (lane * 16);
         stops.quoted |= std::uint64_t{quoted} << (lane * 16);
+        stops.lineFeeds |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isLineFeed))} << (lane * 16);
     }
     return stops;
 }
@@ -62,9 +66,11 @@ BlockStops FindStops(const char* block, char delimiter)
         std::memcpy(&word, block + at, sizeof word);
         if constexpr (std::endian::native == std::endian::big)
             word = __builtin_bswap64(word);
-        const std::uint64_t lineEnds = Equal(word, '\n') | Equal(word, '\r');
+        const std::uint64_t lineFeeds = Equal(word, '\n');
+        const std::uint64_t lineEnds = lineFeeds | Equal(word, '\r');
         stops.unquoted |= Gather(lineEnds | Equal(word, static_cast<unsigned char>(delimiter))) << at;
         stops.quoted |= Gather(lineEnds | Equal(word, '"')) << at;
+        stops.lineFeeds |= Gather(lineFeeds) << at;
     }
     return stops;
 }
@@ -83,6 +89,23 @@ public:
     const char* NextUnquoted(const char* at) { return Next<&BlockStops::unquoted>(at); }
     /// The first quote, LF or CR at or after `at`, or the end.
     const char* NextQuoted(const char* at) { return Next<&BlockStops::quoted>(at); }
+
+    /// The rest of the block that `at` lies in, when it holds no quote, no CR and no empty line:
+    /// its delimiters and line feeds from `at` on (bit 0 for `at`) and its length; else false.
+    bool PlainRun(const char* at, std::uint64_t& delimiters, std::uint64_t& lineFeeds, std::size_t& length)
+    {
+        const auto offset = static_cast<std::size_t>(at - m_begin);
+        const char* const block = m_begin + (offset & ~(kBlock - 1));
+        if (block != m_block)
+            Load(block);
+        const std::size_t skip = offset & (kBlock - 1);
+        if ((m_special >> skip) != 0)
+            return false;
+        delimiters = (m_stops.unquoted & ~(m_stops.unquoted & m_stops.quoted)) >> skip;
+        lineFeeds = m_stops.lineFeeds >> skip;
+        length = std::min<std::size_t>(kBlock - skip, static_cast<std::size_t>(m_end - at));
+        return true;
+    }
 
 private:
     template <std::uint64_t BlockStops::*Kind> const char* Next(const char* at)
@@ -106,6 +129,7 @@ private:
         const auto left = static_cast<std::size_t>(m_end - block);
         if (left >= kBlock) {
             m_stops = FindStops(block, m_delimiter);
+            FindSpecial();
             return;
         }
         // The end of the chunk: the bytes past it are no stops.
@@ -115,6 +139,16 @@ private:
         const std::uint64_t inside = (std::uint64_t{1} << left) - 1;
         m_stops.unquoted &= inside;
         m_stops.quoted &= inside;
+        m_stops.lineFeeds &= inside;
+        FindSpecial();
+    }
+
+    // What a plain run may not hold: quotes, CRs, and LFs right after an LF (empty lines).
+    void FindSpecial()
+    {
+        const std::uint64_t lineEnds = m_stops.unquoted & m_stops.quoted;
+        m_special = (m_stops.quoted & ~m_stops.unquoted) | (lineEnds & ~m_stops.lineFeeds)
+            | (m_stops.lineFeeds & (m_stops.lineFeeds << 1));
     }
 
     const char* m_begin;
@@ -122,6 +156,7 @@ private:
     char m_delimiter;
     const char* m_block = nullptr;
     BlockStops m_stops;
+    std::uint64_t m_special = 0;
 };
 
 }  // namespace
@@ -141,6 +176,56 @@ bool CsvRecordCount::Feed(std::string_view chunk)
     const char* at = chunk.data();
     const char* const end = at + chunk.size();
     Stops stops(at, end, m_delimiter);
+    // Inside an unquoted field: the rest of its block at once, when that holds only delimiters
+    // and records that end with LF (no quote, CR or empty line) and no field can grow past the
+    // limit there. Advances `at` and returns true when it did.
+    const auto ReadPlainRun = [&](const char*& from) {
+        std::uint64_t delimiters = 0;
+        std::uint64_t lineFeeds = 0;
+        std::size_t length = 0;
+        if (!stops.PlainRun(from, delimiters, lineFeeds, length) || m_fieldSize + length > m_maxField)
+            return false;
+        const auto fromBit = [](std::size_t bit) { return bit >= 64 ? 0 : ~std::uint64_t{0} << bit; };
+        std::size_t recordFrom = 0;  // where the record being read began in the run
+        for (; lineFeeds != 0 && !m_stopped; lineFeeds &= lineFeeds - 1) {
+            const auto lineFeed = static_cast<std::size_t>(std::countr_zero(lineFeeds));
+            const std::uint64_t before = (std::uint64_t{1} << lineFeed) - 1;
+            m_fields += static_cast<std::size_t>(std::popcount(delimiters & before & fromBit(recordFrom))) + 1;
+            EndRecord();
+            EndLine('\n');
+            recordFrom = lineFeed + 1;
+            if (recordFrom < length) {
+                m_recordOpen = true;
+                m_recordLine = m_line;
+            }
+        }
+        if (m_stopped) {
+            from += length;
+            return true;
+        }
+        if (recordFrom == length) {  // the run ends with its last record: FieldStart, as EndRecord left it
+            from += length;
+            return true;
+        }
+        const std::uint64_t tail = delimiters & fromBit(recordFrom);
+        if (tail == 0) {
+            if (recordFrom == 0) {
+                m_fieldSize += length;
+            } else {
+                m_fieldLine = m_line;
+                m_fieldSize = length - recordFrom;
+            }
+            m_state = State::Unquoted;
+        } else {
+            m_fields += static_cast<std::size_t>(std::popcount(tail));
+            const auto last = static_cast<std::size_t>(63 - std::countl_zero(tail));
+            m_fieldLine = m_line;
+            m_fieldSize = length - last - 1;
+            m_state = last + 1 == length ? State::FieldStart : State::Unquoted;
+        }
+        from += length;
+        return true;
+    };
     while (at < end && !m_stopped) {
         switch (m_state) {
         case State::AfterCr:
@@ -172,6 +257,11 @@ bool CsvRecordCount::Feed(std::string_view chunk)
             // Most fields are unquoted, and so are most of the fields and records after them:
             // those are read here, from stop to stop, without a pass through FieldStart.
             for (;;) {
+                if (ReadPlainRun(at)) {
+                    if (m_stopped || at == end || m_state != State::Unquoted)
+                        break;
+                    continue;
+                }
                 const char* const stop = stops.NextUnquoted(at);
                 const bool fits = Grow(static_cast<std::size_t>(stop - at));
                 at = stop;

@@ -135,14 +135,16 @@ TEST(CsvRecordCount, AgreesWithTheReaderOnRandomInput)
 {
     std::mt19937 random(19);  // the same inputs every run
     const std::string alphabet = "a,;\"\"\r\n\n x\xC3\xA9";
-    for (int round = 0; round < 3000; ++round) {
+    const std::string plain = "a,;\n x";  // runs with no quote and no CR, read a block at a time
+    for (int round = 0; round < 4000; ++round) {
         Reading reading;
         // Short and long, so that fields, quotes and line breaks fall at every place of the 64-byte
         // blocks the count looks at, and of the chunks.
         const bool longer = round % 3 == 0;
         const std::size_t length = random() % (longer ? 600 : 80);
+        const std::string& letters = round % 4 == 1 ? plain : alphabet;
         for (std::size_t i = 0; i < length; ++i)
-            reading.input.push_back(alphabet[random() % alphabet.size()]);
+            reading.input.push_back(letters[random() % letters.size()]);
         if (longer && random() % 2 == 0)  // long fields between the stops
             reading.input.insert(random() % (reading.input.size() + 1), std::string(random() % 200, 'x'));
         reading.piece = 1 + random() % (longer ? 300 : 16);
