@@ -158,6 +158,8 @@ template <class D> hn::Mask<D> MarksOf(D d, const std::uint8_t* at)
 
 void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks)
 {
+    if (size == 0)
+        return;  // no marks, whose storage may be none
     const hn::ScalableTag<std::uint8_t> d;
     const hn::CappedTag<std::uint8_t, 16> d16;
     auto* const bits = reinterpret_cast<std::uint8_t*>(marks);
@@ -200,6 +202,8 @@ void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks
 void MarkStructureBlocks(const std::uint8_t* data, std::size_t size, std::uint8_t delimiter, std::uint64_t* fieldEnds,
     std::uint64_t* quotedStops)
 {
+    if (size == 0)
+        return;
     const hn::ScalableTag<std::uint8_t> d;
     const std::size_t lanes = hn::Lanes(d);
     const std::size_t markBytes = text_scan::MarkWords(size) * 8;
