@@ -67,13 +67,10 @@ void RowPipe::Add(std::span<const std::string_view> texts, std::size_t total)
         batch.capacity = capacity;
     }
     char* out = batch.text.get() + batch.used;
-    const std::size_t first = batch.sizes.size();
-    batch.sizes.resize(first + texts.size());
-    std::size_t* size = batch.sizes.data() + first;
     for (const std::string_view text : texts) {
         CopyText(out, text);
         out += text.size();
-        *size++ = text.size();
+        batch.sizes.push_back(text.size());
     }
     batch.used += total;
     batch.cells.push_back(texts.size());

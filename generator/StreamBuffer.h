@@ -22,9 +22,9 @@ class WriteBehind;
 class StreamBuffer {
 public:
     static constexpr std::size_t kCapacity = 256 * 1024;
-    /// The buffers of a stream written behind: enough that neither side waits for the other's
-    /// every stumble.
-    static constexpr std::size_t kBehind = 4;
+    /// The buffers of a stream written behind: one written while the next fills. Four were
+    /// measured no faster for a modern page in memory, and cost memory.
+    static constexpr std::size_t kBehind = 2;
 
     StreamBuffer();
     /// Waits for a write still in progress.
