@@ -19,6 +19,7 @@
 # 22 GB free in SHM for the realistic shape, 19 GB with SQLITE=0), RUNS (5), PER_PAGE (10000), CORES (empty: all;
 # else a taskset list, e.g. 2-7), ONE_CORE (the last of CORES, or 0), SHM (/dev/shm),
 # DISK (/var/tmp), SQLITE (1; 0 skips sqlite3), DISK_RUNS (1; 0 skips the runs on disk),
+# SHAPES ("Row n,realistic": the CSV shapes, by commas),
 # PEERS (0; 1 also runs ../shared/bench/peers.sh).
 set -euo pipefail
 
@@ -38,6 +39,7 @@ DISK=${DISK:-/var/tmp}
 SQLITE=${SQLITE:-1}
 DISK_RUNS=${DISK_RUNS:-1}
 PEERS=${PEERS:-0}
+IFS=, read -r -a SHAPES <<<"${SHAPES:-Row n,realistic}"
 COLUMNS_PER_ROW=5
 for program in "$TOOL" "$REALISTIC"; do
   [[ -x $program ]] || { echo "cli_bench: build the release preset first ($program)" >&2; exit 2; }
@@ -173,7 +175,7 @@ for rows in $SIZES; do
     printf 'demo %s\t%s\t%s\t%s\n' "$cores" "$rows" "$(ns_per_cell "$rows" page)" "${PEAK[page]}" >>"$MEM/figures.tsv"
   done
 
-  for shape in "Row n" realistic; do
+  for shape in "${SHAPES[@]}"; do
     make_input "$shape" "$MEM/in.csv" "$rows"
     TOOL_ARGS=(--csv "$MEM/in.csv")
     "$TOOL" "${TOOL_ARGS[@]}" --output "$REF" 2>/dev/null

@@ -20,13 +20,13 @@ PageFlusher::~PageFlusher()
     static_cast<void>(Wait());
 }
 
-bool PageFlusher::Flush(int fd, std::uint64_t number, bool close)
+bool PageFlusher::Flush(int fd, std::uint64_t number)
 {
     if (!m_thread.joinable())
         return false;
     {
         const std::lock_guard<std::mutex> hold(m_lock);
-        m_jobs.push_back({fd, number, close});
+        m_jobs.push_back({fd, number});
     }
     m_queued.notify_one();
     return true;
@@ -56,9 +56,7 @@ void PageFlusher::Run(const std::stop_token& stop)
         m_jobs.pop_front();
         m_busy = true;
         hold.unlock();
-        int error = fsync(job.fd) == 0 ? 0 : errno;
-        if (job.close && close(job.fd) != 0 && error == 0)
-            error = errno;
+        const int error = fsync(job.fd) == 0 ? 0 : errno;
         hold.lock();
         m_busy = false;
         if (error != 0 && !m_failure)

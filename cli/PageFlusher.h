@@ -13,7 +13,7 @@
 /// its flushes about once, at its commit, rather than once a page while nothing is written.
 ///
 ///     PageFlusher flusher;
-///     if (!flusher.Flush(fd, 3, false)) fsync(fd);  // no thread: flush it here
+///     if (!flusher.Flush(fd, 3)) fsync(fd);  // no thread: flush it here
 ///     ...
 ///     if (const auto failure = flusher.Wait()) Report(... failure->number ...);
 class PageFlusher {
@@ -31,18 +31,16 @@ public:
     PageFlusher(const PageFlusher&) = delete;
     PageFlusher& operator=(const PageFlusher&) = delete;
 
-    /// Flushes the file of page `number` open at `fd`, then closes `fd` when `close` says so.
+    /// Flushes the file of page `number` open at `fd`, which stays open until `Wait` returns.
     /// False when no thread runs: nothing was done.
-    [[nodiscard]] bool Flush(int fd, std::uint64_t number, bool close);
-    /// Waits until every flush given is done; the first that failed (a failed close counts),
-    /// or nothing.
+    [[nodiscard]] bool Flush(int fd, std::uint64_t number);
+    /// Waits until every flush given is done; the first that failed, or nothing.
     [[nodiscard]] std::optional<Failure> Wait();
 
 private:
     struct Job {
         int fd;
         std::uint64_t number;
-        bool close;
     };
 
     void Run(const std::stop_token& stop);

@@ -318,11 +318,13 @@ bool PageSetFiles::Finish(std::uint64_t number)
         page.named = true;
     }
     // On disk before it may replace the old page, or a crash could leave the name on nothing: the
-    // flusher's thread flushes it while the next page is written, and the commit waits for it.
+    // flusher's thread flushes a page that stays open while the next page is written, and the
+    // commit waits for it. A page to be closed is flushed here, so that no descriptor beyond the
+    // budget stays open while it waits for the flusher.
     const int fd = page.fd;
     if (!keepOpen)
         page.fd = -1;
-    if (m_flusher && m_flusher->Flush(fd, number, !keepOpen))
+    if (keepOpen && m_flusher && m_flusher->Flush(fd, number))
         return true;
     if (fsync(fd) != 0) {
         const std::error_code error = LastError();

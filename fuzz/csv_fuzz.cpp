@@ -6,6 +6,7 @@
 #include "FuzzInput.h"
 
 #include "CsvReader.h"
+#include "CsvRecordCount.h"
 #include "DelimiterSearch.h"
 #include "InputDecoder.h"
 #include "LeadingLines.h"
@@ -63,6 +64,28 @@ Result Read(std::string_view text, std::string_view sizes, char delimiter, std::
     FUZZ_CHECK(goOn || result.stopped);
     FUZZ_CHECK(result.finished || result.stopped || reader.GetUnclosedQuoteLine() != 0);
     return result;
+}
+
+// The fields of each record as a paged set's count finds them, in chunks cut as `sizes` says;
+// and whether the count finished.
+std::pair<std::vector<std::size_t>, bool> Count(std::string_view text, std::string_view sizes, char delimiter)
+{
+    std::vector<std::size_t> fields;
+    CsvRecordCount count(
+        [&](std::size_t found, std::uint64_t) {
+            fields.push_back(found);
+            return true;
+        },
+        delimiter);
+    for (std::size_t at = 0, next = 0; at < text.size(); ++next) {
+        const std::size_t size
+            = sizes.empty() ? text.size() : static_cast<unsigned char>(sizes[next % sizes.size()]) + 1u;
+        const std::string chunk(text.substr(at, size));
+        FUZZ_CHECK(count.Feed(chunk));
+        at += chunk.size();
+    }
+    const bool finished = count.Finish();
+    return {fields, finished};
 }
 
 std::string Encode(const Records& records, char delimiter)
@@ -146,6 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result chunked = Read(csv, sizes, delimiter);
     FUZZ_CHECK(chunked.records == whole.records);
     FUZZ_CHECK(chunked.finished == whole.finished);
+    // A paged set's count finds the same records, with as many fields.
+    const auto [counted, countFinished] = Count(csv, sizes, delimiter);
+    FUZZ_CHECK(countFinished == whole.finished);
+    FUZZ_CHECK(counted.size() == whole.records.size());
+    for (std::size_t i = 0; i < counted.size() && i < whole.records.size(); ++i)
+        FUZZ_CHECK(counted[i] == whole.records[i].size());
 
     const Result again = Read(Encode(whole.records, delimiter), sizes, delimiter);
     FUZZ_CHECK(again.finished);
