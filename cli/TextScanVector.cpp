@@ -9,6 +9,7 @@
 
 #include "TextScan.h"
 
+#include <bit>
 #include <cstring>
 
 HWY_BEFORE_NAMESPACE();
@@ -157,31 +158,34 @@ template <class D> hn::Mask<D> MarksOf(D d, const std::uint8_t* at)
 
 void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks)
 {
+    if (size == 0)
+        return;  // no marks, whose storage may be none
     const hn::ScalableTag<std::uint8_t> d;
-    const std::size_t lanes = hn::Lanes(d);
+    const hn::CappedTag<std::uint8_t, 16> d16;
     auto* const bits = reinterpret_cast<std::uint8_t*>(marks);
     const std::size_t markBytes = text_scan::MarkWords(size) * 8;
     std::size_t i = 0;
-    constexpr std::size_t kMostLanes = 64;
-    if (lanes % 8 == 0 && lanes <= kMostLanes) {
-        for (; i + lanes + 3 <= size; i += lanes)
+    // Whole vectors, then vectors of 16 bytes for the rest (a short field is most of it), then a
+    // byte at a time: each vector reads the three bytes after it, for the longer forms.
+    if (hn::Lanes(d) % 8 == 0 && hn::Lanes(d16) == 16) {
+        for (; i + hn::Lanes(d) + 3 <= size; i += hn::Lanes(d))
             hn::StoreMaskBits(d, MarksOf(d, data + i), bits + i / 8);
-        // The rest from a copy behind which zeros stand: a zero is a control, whose marks past
-        // the end are cleared, and no longer form begins with one.
-        if (i < size) {
-            alignas(64) std::uint8_t rest[2 * kMostLanes + 8] = {};
-            std::uint8_t restBits[2 * kMostLanes / 8 + 8] = {};
-            std::memcpy(rest, data + i, size - i);
-            for (std::size_t k = 0; k < size - i; k += lanes)
-                hn::StoreMaskBits(d, MarksOf(d, rest + k), restBits + k / 8);
-            std::memcpy(bits + i / 8, restBits, markBytes - i / 8);
-            if (size % 64 != 0)
-                marks[size / 64] &= ~std::uint64_t{0} >> (64 - size % 64);
-        }
-        return;
+        for (; i + 16 + 3 <= size; i += 16)
+            hn::StoreMaskBits(d16, MarksOf(d16, data + i), bits + i / 8);
     }
-    // One lane: a byte at a time, by the same byte patterns.
-    std::memset(bits, 0, markBytes);
+    std::memset(bits + i / 8, 0, markBytes - i / 8);
+    // The rest but the last three bytes: one more vector of 16, over bytes marked already.
+    if (hn::Lanes(d16) == 16 && size >= 16 + 3 && i + 3 < size) {
+        const std::size_t from = size - 16 - 3;
+        std::uint8_t found[8] = {};
+        hn::StoreMaskBits(d16, MarksOf(d16, data + from), found);
+        std::uint32_t rest = (found[0] | (std::uint32_t{found[1]} << 8)) >> (i - from);
+        for (; rest != 0; rest &= rest - 1) {
+            const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(rest));
+            marks[k / 64] |= std::uint64_t{1} << (k % 64);
+        }
+        i = size - 3;
+    }
     const auto at = [&](std::size_t k) -> unsigned { return k < size ? data[k] : 0u; };
     for (; i < size; ++i) {
         const unsigned c = data[i];
@@ -198,6 +202,8 @@ void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks
 void MarkStructureBlocks(const std::uint8_t* data, std::size_t size, std::uint8_t delimiter, std::uint64_t* fieldEnds,
     std::uint64_t* quotedStops)
 {
+    if (size == 0)
+        return;
     const hn::ScalableTag<std::uint8_t> d;
     const std::size_t lanes = hn::Lanes(d);
     const std::size_t markBytes = text_scan::MarkWords(size) * 8;

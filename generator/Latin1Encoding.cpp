@@ -274,7 +274,24 @@ char* ConvertInto(char* out, std::string_view utf8)
                 at += 2;
             } else if (lead >= 0xE0 && lead <= 0xEF && end - at >= 3 && at[1] >= (lead == 0xE0 ? 0xA0 : 0x80)
                 && at[1] <= (lead == 0xED ? 0x9F : 0xBF) && (at[2] & 0xC0) == 0x80) {
-                out = PutReference(out, ((lead & 0x0Fu) << 12) | ((at[1] & 0x3Fu) << 6) | (at[2] & 0x3Fu));
+                // U+0800 to U+FFFF: four or five digits, written as pairs.
+                const std::uint32_t codePoint = ((lead & 0x0Fu) << 12) | ((at[1] & 0x3Fu) << 6) | (at[2] & 0x3Fu);
+                const std::uint32_t high = codePoint / 100;
+                const char* const low = &kDigitPairs[2 * (codePoint % 100)];
+                out[0] = '&';
+                out[1] = '#';
+                if (codePoint >= 10000) {
+                    out[2] = static_cast<char>('0' + high / 100);
+                    std::memcpy(out + 3, &kDigitPairs[2 * (high % 100)], 2);
+                    std::memcpy(out + 5, low, 2);
+                    out[7] = ';';
+                    out += 8;
+                } else {
+                    std::memcpy(out + 2, &kDigitPairs[2 * high], 2);
+                    std::memcpy(out + 4, low, 2);
+                    out[6] = ';';
+                    out += 7;
+                }
                 at += 3;
             } else {
                 char32_t codePoint = 0;
