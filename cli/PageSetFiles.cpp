@@ -150,6 +150,11 @@ PageSetFiles::PageSetFiles(std::string first, std::uint64_t count)
     , m_names(FolderOfPath(m_first), BaseName(m_first))
 { }
 
+void PageSetFiles::FlusherEnd::operator()(PageFlusher* flusher) const noexcept
+{
+    delete flusher;
+}
+
 PageSetFiles::~PageSetFiles()
 {
     m_flusher.reset();  // no flush may use a descriptor closed below
@@ -206,7 +211,7 @@ bool PageSetFiles::Begin()
 
     m_descriptorBudget = RaiseDescriptorLimit();
     if (m_count >= kPagesForFlusher)
-        m_flusher = std::make_unique<PageFlusher>();
+        m_flusher.reset(new PageFlusher());
     m_pages.resize(m_count);
     for (std::uint64_t number = 1; number <= m_count; ++number)
         if (!CheckPage(number, m_pages[number - 1]))

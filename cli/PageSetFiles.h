@@ -95,10 +95,14 @@ private:
     std::size_t m_descriptorBudget = 0;
     std::size_t m_descriptorsHeld = 0;
     std::vector<Page> m_pages;
-    std::unique_ptr<PageFlusher> m_flusher;    // flushes finished pages of a large set meanwhile
-    std::vector<SetChange::Kind> m_kinds;      // what the commit does to each page, from the first
-    std::vector<PendingFiles::Entry*> m_undo;  // how to take the commit back, latest last
-    std::vector<std::string> m_folders;        // every folder the commit changes
+    // The flusher is the POSIX build's own; each build's file says how one goes.
+    struct FlusherEnd {
+        void operator()(PageFlusher* flusher) const noexcept;
+    };
+    std::unique_ptr<PageFlusher, FlusherEnd> m_flusher;  // flushes finished pages of a large set meanwhile
+    std::vector<SetChange::Kind> m_kinds;                // what the commit does to each page, from the first
+    std::vector<PendingFiles::Entry*> m_undo;            // how to take the commit back, latest last
+    std::vector<std::string> m_folders;                  // every folder the commit changes
     bool m_committed = false;
     std::error_code m_error;
     std::string m_failedName;

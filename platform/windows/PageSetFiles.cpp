@@ -49,6 +49,10 @@ PageSetFiles::PageSetFiles(std::string first, std::uint64_t count)
     , m_names(FolderOfPath(m_first), BaseName(m_first))
 { }
 
+// This build flushes each page as it is finished and makes no flusher.
+void PageSetFiles::FlusherEnd::operator()(PageFlusher* /*flusher*/) const noexcept
+{ }
+
 PageSetFiles::~PageSetFiles()
 {
     if (!m_committed)
