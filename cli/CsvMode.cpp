@@ -217,9 +217,15 @@ struct Reading {
     std::string note;  ///< what standard error should say of a reading that went well
 };
 
-std::string DelimiterName(char delimiter)
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) of `"text" + std::string(...)` at -O3.
+std::string DelimiterName(char delimiter, char quote)
 {
-    return delimiter == '\t' ? std::string("tab") : "\"" + std::string(1, delimiter) + "\"";
+    if (delimiter == '\t')
+        return "tab";
+    std::string name(1, quote);
+    name += delimiter;
+    name += quote;
+    return name;
 }
 
 // What to say of a table of one column that another delimiter would split alike.
@@ -229,10 +235,25 @@ std::string OneColumnNote(const DelimiterSearch& search, char delimiter, const s
     if (other == '\0')
         return {};
     const std::size_t records = search.GetRecords();
-    return messageName + " was read as one column, split by " + DelimiterName(delimiter) + "; " + DelimiterName(other)
-        + " splits " + (records == 1 ? "its first record" : "each of its first " + std::to_string(records) + " records")
-        + " into " + std::to_string(search.GetFirstFields(other)) + " fields (--delimiter "
-        + (other == '\t' ? std::string("tab") : "'" + std::string(1, other) + "'") + ")";
+    std::string note = messageName;
+    note += " was read as one column, split by ";
+    note += DelimiterName(delimiter, '"');
+    note += "; ";
+    note += DelimiterName(other, '"');
+    note += " splits ";
+    if (records == 1) {
+        note += "its first record";
+    } else {
+        note += "each of its first ";
+        note += std::to_string(records);
+        note += " records";
+    }
+    note += " into ";
+    note += std::to_string(search.GetFirstFields(other));
+    note += " fields (--delimiter ";
+    note += DelimiterName(other, '\'');
+    note += ')';
+    return note;
 }
 
 // Reads the whole input into `table`: decoded, its leading lines taken off, split at the
