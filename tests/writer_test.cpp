@@ -509,4 +509,40 @@ TEST(StreamBufferBehind, SameBytesAsWrittenInPlace)
     EXPECT_EQ(inPlace.size(), total);
     EXPECT_EQ(write("behind", true), inPlace);
 }
+
+// A failed write is told the same way written in place and written behind: at the latest by
+// `Flush`, with the first failure's cause, and nothing is written after it.
+TEST(StreamBufferBehind, FailsAsWrittenInPlace)
+{
+    struct Case {
+        const char* what;
+        const char* path;
+        int flags;
+        std::errc error;
+    } cases[] = {
+        {"full device", "/dev/full", O_WRONLY, std::errc::no_space_on_device},
+        {"descriptor open for reading", "/dev/null", O_RDONLY, std::errc::bad_file_descriptor},
+    };
+    const std::string piece(1000, 'x');
+    for (const Case& c : cases)
+        for (const bool behind : {false, true}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(behind ? "behind" : "in place");
+            const int fd = open(c.path, c.flags | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            {
+                StreamBuffer buffer;
+                buffer.SetDescriptor(fd);
+                if (behind)
+                    buffer.WriteBehindFromNow();
+                for (std::size_t put = 0; put < 8 * StreamBuffer::kCapacity; put += piece.size())
+                    buffer.PutTemplate(piece);
+                EXPECT_FALSE(buffer.Flush());
+                EXPECT_EQ(buffer.GetError(), std::make_error_code(c.error));
+                buffer.PutTemplate(piece);
+                EXPECT_FALSE(buffer.Flush()) << "a later flush still fails";
+            }
+            close(fd);
+        }
+}
 #endif
