@@ -533,6 +533,8 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 text(options.linkText.value_or(link)), attribute(options.background), attribute(options.textColor)},
             clock(), options.rowsPerPage, expectedRows);
         pages.SetStyle(options.style);
+        // Writing is then the slow side: a large page is written on a thread of its own too.
+        pages.SetWritingBehind(true);
         // Reading, decoding and escaping run on a thread of their own, and the pages are written
         // on this one, so that on two cores the CSV costs little more than writing its page.
         // Where no thread can be started (a limit of processes), this one reads too.

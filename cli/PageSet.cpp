@@ -62,6 +62,7 @@ bool PageSet::OpenPage(std::uint64_t number)
         std::move(link), std::move(linkText), m_texts.background, m_texts.textColor, [moment] { return moment; });
     page->SetMailLinks(m_mailLinks);
     page->SetStyle(m_style);
+    page->SetWritingBehind(m_writeBehind);
     // The set holds the files itself and lets each writer go once its page is complete, so that
     // a set of any length keeps one writer's buffer.
     int fd = 1;

@@ -58,6 +58,9 @@ public:
     /// The make of every page (default classic); set before the header row. Modern pages link to
     /// each other with rel="prev" and rel="next".
     void SetStyle(PageStyle style) { m_style = style; }
+    /// Each page is written behind, on a thread of its own, once it is large (see
+    /// `QuorvelWriter::SetWritingBehind`).
+    void SetWritingBehind(bool writeBehind) { m_writeBehind = writeBehind; }
     [[nodiscard]] PageStyle GetStyle() const { return m_style; }
 
     /// Whether a cell text in angle brackets becomes a mail link, on every page (default yes).
@@ -113,6 +116,7 @@ private:
     std::uint64_t m_totalRows;
     std::uint64_t m_pageCount;
     bool m_mailLinks = true;
+    bool m_writeBehind = false;
     PageStyle m_style = PageStyle::Classic;
 
     int m_columns = 0;

@@ -9,6 +9,13 @@
 
 namespace tpl = page_templates;
 
+namespace {
+
+// The buffers of a classic page written in place before a thread writes the rest behind: 4 MiB.
+constexpr std::size_t kClassicInPlaceBuffers = 16;
+
+}  // namespace
+
 struct QuorvelWriter::State {
     enum class Stage { Closed, Open, Finished, Committed };
 
@@ -23,6 +30,7 @@ struct QuorvelWriter::State {
     Stage stage = Stage::Closed;
     bool headerWritten = false;
     bool mailLinks = true;
+    bool writeBehind = false;
     int columns = 0;
     std::error_code error;
 
@@ -139,6 +147,11 @@ void QuorvelWriter::SetStyle(PageStyle style)
     s.style = style;
 }
 
+void QuorvelWriter::SetWritingBehind(bool writeBehind)
+{
+    m_state->writeBehind = writeBehind;
+}
+
 void QuorvelWriter::SetMailLinks(bool mailLinks)
 {
     m_state->mailLinks = mailLinks;
@@ -153,12 +166,16 @@ int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> t
     const row_filler::RowTexts texts(titles, cells, false, {});
     s.headerWritten = true;
     s.columns = count;
-    // Rows are made fast enough that writing them is worth a thread, once a page outgrows a buffer.
-    s.buffer.WriteBehindFromNow();
     if (s.style == PageStyle::Modern) {
+        // A modern page's rows are made fast enough that writing them is worth a thread.
+        s.buffer.WriteBehindFromNow();
         s.Modern().WriteHead(s.buffer, texts.Texts());
         return s.Check() ? static_cast<int>(cells) : 0;
     }
+    // Only a page of many MiB gains by it: on a set's pages of a few MiB the thread's start and
+    // handovers cost more than they save (measured on pages of 10,000 rows of 5 short cells).
+    if (s.writeBehind)
+        s.buffer.WriteBehindFromNow(kClassicInPlaceBuffers);
     CString head(tpl::kHead);
     page_parts::FillHead(head, {s.title, s.author, s.caption, s.bkColor, s.textColor, s.marquee});
     s.buffer.PutText(head);

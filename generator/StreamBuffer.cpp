@@ -38,8 +38,12 @@ void StreamBuffer::TakeUp(std::error_code behind)
 
 void StreamBuffer::Spill()
 {
-    if (m_wantsBehind)
-        StartBehind();
+    if (m_wantsBehind) {
+        if (m_inPlaceBuffers == 0)
+            StartBehind();
+        else
+            --m_inPlaceBuffers;
+    }
     if (!m_behind) {
         Flush();
         return;

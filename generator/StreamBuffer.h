@@ -32,9 +32,14 @@ public:
     StreamBuffer(const StreamBuffer&) = delete;
     StreamBuffer& operator=(const StreamBuffer&) = delete;
 
-    /// Full buffers are written behind from now on, where a thread can be had. The thread is made
-    /// at the first full buffer, so that a page of one buffer costs none.
-    void WriteBehindFromNow() { m_wantsBehind = true; }
+    /// Full buffers are written behind from now on, where a thread can be had, once
+    /// `inPlaceBuffers` more of them were written in place. The thread is made at the first full
+    /// buffer written behind, so that a page of one buffer costs none.
+    void WriteBehindFromNow(std::size_t inPlaceBuffers = 0)
+    {
+        m_wantsBehind = true;
+        m_inPlaceBuffers = inPlaceBuffers;
+    }
     /// Waits until no write is in progress, so that the descriptor may close.
     void Wait();
 
@@ -135,6 +140,7 @@ private:
     std::size_t m_next = 0;
     std::unique_ptr<WriteBehind> m_behind;
     bool m_wantsBehind = false;
+    std::size_t m_inPlaceBuffers = 0;  // still to be written in place before the thread takes over
     std::size_t m_used = 0;
     int m_fd = -1;
     std::error_code m_error;

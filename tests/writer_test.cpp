@@ -481,15 +481,16 @@ TEST(StreamBufferBehind, SameBytesAsWrittenInPlace)
         pieces.push_back(std::move(piece));
     }
     TempFolder folder;
-    const auto write = [&](const char* name, bool behind) {
+    // Written in place (-1), or behind after as many buffers written in place.
+    const auto write = [&](const char* name, int behind) {
         const std::string path = (folder / name).string();
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         EXPECT_GE(fd, 0);
         {
             StreamBuffer buffer;
             buffer.SetDescriptor(fd);
-            if (behind)
-                buffer.WriteBehindFromNow();
+            if (behind >= 0)
+                buffer.WriteBehindFromNow(static_cast<std::size_t>(behind));
             for (std::size_t i = 0; i < pieces.size(); ++i) {
                 char* at = i % 2 == 0 ? buffer.BeginRow(pieces[i].size(), 0) : nullptr;
                 if (at != nullptr) {
@@ -505,9 +506,10 @@ TEST(StreamBufferBehind, SameBytesAsWrittenInPlace)
         close(fd);
         return ReadFile(path);
     };
-    const std::string inPlace = write("in-place", false);
+    const std::string inPlace = write("in-place", -1);
     EXPECT_EQ(inPlace.size(), total);
-    EXPECT_EQ(write("behind", true), inPlace);
+    EXPECT_EQ(write("behind", 0), inPlace);
+    EXPECT_EQ(write("behind-after-three", 3), inPlace);
 }
 
 // A failed write is told the same way written in place and written behind: at the latest by
