@@ -10,6 +10,10 @@
 #include "TextScan.h"
 #include "TextScanInstructionSets.h"
 
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
+
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -243,6 +247,7 @@ HWY_AFTER_NAMESPACE();
 namespace text_scan {
 namespace {
 
+#if HWY_ARCH_X86
 // The processor features that a target's code may use, each with its test. GCC's tests of the AVX
 // and AVX-512 features also ask the operating system (XGETBV) whether it saves the wider registers.
 struct Feature {
@@ -267,7 +272,13 @@ constexpr Feature kFeatures[] = {
     QUORVEL_FEATURE("bmi"),
     QUORVEL_FEATURE("bmi2"),
     QUORVEL_FEATURE("fma"),
-    QUORVEL_FEATURE("f16c"),
+    // Clang's test does not know this one: its CPUID bit, and the AVX registers' state as GCC's test asks.
+    Feature{"f16c",
+        [] {
+            unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+            return __builtin_cpu_supports("avx") != 0 && __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0
+                && (ecx & bit_F16C) != 0;
+        }},
     QUORVEL_FEATURE("avx512f"),
     QUORVEL_FEATURE("avx512vl"),
     QUORVEL_FEATURE("avx512dq"),
@@ -311,6 +322,13 @@ bool AllPresent(std::string_view list)
     });
 }
 
+#else
+bool AllPresent(std::string_view list)
+{
+    return list.empty();  // only the baseline is listed
+}
+#endif
+
 // One instruction set's forms of the kernels, with the features its code was compiled for (all
 // must be present to run it; none for the build's baseline).
 struct InstructionSet {
@@ -328,7 +346,9 @@ struct InstructionSet {
     }
 
 #if HWY_ARCH_X86
-static_assert(AllTestedFor(HWY_TARGET_STR_AVX3), "a feature of Highway's AVX-512 code that is not tested for");
+static_assert(AllTestedFor(HWY_TARGET_STR_SSSE3) && AllTestedFor(HWY_TARGET_STR_SSE4)
+        && AllTestedFor(HWY_TARGET_STR_AVX2) && AllTestedFor(HWY_TARGET_STR_AVX3),
+    "a feature that Highway compiles for and that is not tested for");
 // A target compiled but not listed below would never run: the list is to follow Highway's.
 static_assert((HWY_TARGETS & ~(HWY_AVX3 | HWY_AVX2 | HWY_SSE4 | HWY_SSSE3 | HWY_STATIC_TARGET)) == 0,
     "an instruction set compiled for that the choice does not know");
