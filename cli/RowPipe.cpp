@@ -8,7 +8,7 @@
 namespace {
 
 // A batch is handed over once it holds this much text or this many rows, whichever comes first.
-constexpr std::size_t kBatchText = 512 * 1024;
+constexpr std::size_t kBatchText = 256 * 1024;
 constexpr std::size_t kBatchRows = 8192;
 
 }  // namespace

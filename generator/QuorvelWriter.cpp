@@ -153,9 +153,9 @@ int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> t
     const row_filler::RowTexts texts(titles, cells, false, {});
     s.headerWritten = true;
     s.columns = count;
+    // Rows are made fast enough that writing them is worth a thread, once a page outgrows a buffer.
+    s.buffer.WriteBehindFromNow();
     if (s.style == PageStyle::Modern) {
-        // A modern page's rows are made fast enough that writing them is worth a thread.
-        s.buffer.WriteBehindFromNow();
         s.Modern().WriteHead(s.buffer, texts.Texts());
         return s.Check() ? static_cast<int>(cells) : 0;
     }

@@ -14,10 +14,9 @@ StreamBuffer::~StreamBuffer()
     Wait();
 }
 
-void StreamBuffer::WriteBehindFromNow()
+void StreamBuffer::StartBehind()
 {
-    if (m_behind)
-        return;
+    m_wantsBehind = false;
     try {
         m_behind = std::make_unique<WriteBehind>();
     } catch (const std::system_error&) {
@@ -39,6 +38,8 @@ void StreamBuffer::TakeUp(std::error_code behind)
 
 void StreamBuffer::Spill()
 {
+    if (m_wantsBehind)
+        StartBehind();
     if (!m_behind) {
         Flush();
         return;

@@ -32,8 +32,9 @@ public:
     StreamBuffer(const StreamBuffer&) = delete;
     StreamBuffer& operator=(const StreamBuffer&) = delete;
 
-    /// Full buffers are written behind from now on, where a thread can be had; this once.
-    void WriteBehindFromNow();
+    /// Full buffers are written behind from now on, where a thread can be had. The thread is made
+    /// at the first full buffer, so that a page of one buffer costs none.
+    void WriteBehindFromNow() { m_wantsBehind = true; }
     /// Waits until no write is in progress, so that the descriptor may close.
     void Wait();
 
@@ -122,6 +123,8 @@ private:
     void PutLongText(std::string_view text);
     // Makes the buffer empty: writes it, or has it written behind.
     void Spill();
+    // Makes the thread that writes behind, the first time one is wanted.
+    void StartBehind();
     // Keeps the first failure of the writes behind.
     void TakeUp(std::error_code behind);
 
@@ -131,6 +134,7 @@ private:
     std::unique_ptr<char[]> m_ring[kBehind - 1];
     std::size_t m_next = 0;
     std::unique_ptr<WriteBehind> m_behind;
+    bool m_wantsBehind = false;
     std::size_t m_used = 0;
     int m_fd = -1;
     std::error_code m_error;

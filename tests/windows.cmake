@@ -17,7 +17,9 @@ if(QUORVEL_BUILD_CLI AND CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME WindowsPageFromTheOutside
     COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/windows/page_exe.sh $<TARGET_FILE:quorvel-page>
             $<TARGET_FILE:record_argument> ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set_tests_properties(WindowsPageFromTheOutside PROPERTIES TIMEOUT 300)
+  # After the prefix is brought up to date (win32.cmake): a run of quorvel-page.exe beside
+  # wineboot's update of the prefix once ended at once with status 1 and said nothing.
+  set_tests_properties(WindowsPageFromTheOutside PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED WinePrefix)
   # The pages against the Linux program's: the debug build's, unless another is named.
   set(QUORVEL_LINUX_PAGE ${PROJECT_SOURCE_DIR}/build/debug/cli/quorvel-page
     CACHE FILEPATH "A Linux quorvel-page to compare quorvel-page.exe's pages with")
@@ -28,7 +30,7 @@ if(QUORVEL_BUILD_CLI AND CMAKE_CROSSCOMPILING_EMULATOR)
     add_test(NAME WindowsPagesSameAsLinux
       COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/windows/differential.sh ${QUORVEL_LINUX_PAGE}
               $<TARGET_FILE:quorvel-page> ${CMAKE_CROSSCOMPILING_EMULATOR})
-    set_tests_properties(WindowsPagesSameAsLinux PROPERTIES TIMEOUT 300)
+    set_tests_properties(WindowsPagesSameAsLinux PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED WinePrefix)
   endif()
 endif()
 

@@ -74,10 +74,19 @@ inject_each() {
             when="$unnamed_open..$number+$((number - unnamed_open))"
         fi
         status=0
-        (cd "$fixtures" && bounded strace -f -qq -o /dev/null "${faults[@]}" -e inject="$name:error=$errno:when=$when" \
+        (cd "$fixtures" && bounded strace -f -y -qq -o "$fixtures/injected" "${faults[@]}" \
+            -e inject="$name:error=$errno:when=$when" \
             "$@" "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>"$fixtures/stderr" || status=$?
         stderr=$(<"$fixtures/stderr")
         expect_status 1
+        # strace counts each thread's calls on their own: a fault in the thread that writes the
+        # page behind hits the main thread's call of that number too, which may be the message
+        # itself. Then there is no message to read, and the rest still holds.
+        if grep -q '^[0-9]* *write(2<.*(INJECTED)$' "$fixtures/injected"; then
+            expect_same page.html "$old"
+            expect_folder "$work" page.html
+            continue
+        fi
         expect_stderr_has "$message"
         if ((after)); then
             # The page is in place; only its folder's flush failed, and the message says so.
