@@ -1,7 +1,23 @@
 // The look at every byte where the build has no vector kernels: the plain one does it all.
 #include "TextScan.h"
+#include "TextScanInstructionSets.h"
 
 namespace text_scan {
+
+std::vector<std::string_view> UsableInstructionSets()
+{
+    return {"plain"};
+}
+
+std::string_view InstructionSetInUse() noexcept
+{
+    return "plain";
+}
+
+bool UseInstructionSet(std::string_view name) noexcept
+{
+    return name == "plain";
+}
 
 std::size_t WellFormedStart(std::string_view bytes) noexcept
 {

@@ -1,6 +1,6 @@
-// The block forms of TextScan.h, written once with Highway and compiled for each instruction set
-// it targets (SSSE3, SSE4, AVX2, AVX-512 on x86); the best one the processor has is chosen at the
-// first call.
+// The block forms of TextScan.h, written once with Highway (its headers only) and compiled for
+// each instruction set it targets (SSSE3, SSE4, AVX2, AVX-512 on x86); the best one the processor
+// can run is chosen at the first call, by the features each one's code was compiled for.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "TextScanVector.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -8,9 +8,17 @@
 #include <hwy/highway.h>
 
 #include "TextScan.h"
+#include "TextScanInstructionSets.h"
 
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
+
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 HWY_BEFORE_NAMESPACE();
 namespace text_scan::HWY_NAMESPACE {
@@ -237,27 +245,198 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace text_scan {
+namespace {
 
-HWY_EXPORT(WellFormedStartBlocks);
-HWY_EXPORT(MarkBlocks);
-HWY_EXPORT(MarkStructureBlocks);
+#if HWY_ARCH_X86
+// The processor features that a target's code may use, each with its test. GCC's tests of the AVX
+// and AVX-512 features also ask the operating system (XGETBV) whether it saves the wider registers.
+struct Feature {
+    std::string_view name;
+    bool (*present)();
+};
+
+#define QUORVEL_FEATURE(name)                                                                                          \
+    Feature                                                                                                            \
+    {                                                                                                                  \
+        name, [] { return __builtin_cpu_supports(name) != 0; }                                                         \
+    }
+constexpr Feature kFeatures[] = {
+    QUORVEL_FEATURE("sse2"),
+    QUORVEL_FEATURE("ssse3"),
+    QUORVEL_FEATURE("sse4.1"),
+    QUORVEL_FEATURE("sse4.2"),
+    QUORVEL_FEATURE("pclmul"),
+    QUORVEL_FEATURE("aes"),
+    QUORVEL_FEATURE("avx"),
+    QUORVEL_FEATURE("avx2"),
+    QUORVEL_FEATURE("bmi"),
+    QUORVEL_FEATURE("bmi2"),
+    QUORVEL_FEATURE("fma"),
+    // Clang's test does not know this one: its CPUID bit, and the AVX registers' state as GCC's test asks.
+    Feature{"f16c",
+        [] {
+            unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+            return __builtin_cpu_supports("avx") != 0 && __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0
+                && (ecx & bit_F16C) != 0;
+        }},
+    QUORVEL_FEATURE("avx512f"),
+    QUORVEL_FEATURE("avx512vl"),
+    QUORVEL_FEATURE("avx512dq"),
+    QUORVEL_FEATURE("avx512bw"),
+};
+#undef QUORVEL_FEATURE
+
+constexpr const Feature* FindFeature(std::string_view name)
+{
+    for (const Feature& feature : kFeatures)
+        if (feature.name == name)
+            return &feature;
+    return nullptr;
+}
+
+// Calls `each` with every name of a comma-separated list, as in a target attribute, until it
+// returns false; returns whether none did.
+template <class Each> constexpr bool EveryFeature(std::string_view list, Each each)
+{
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (!each(list.substr(0, comma)))
+            return false;
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return true;
+}
+
+// Every feature that Highway compiles a target's code for must be one that is tested for.
+constexpr bool AllTestedFor(std::string_view list)
+{
+    return EveryFeature(list, [](std::string_view name) { return FindFeature(name) != nullptr; });
+}
+
+bool AllPresent(std::string_view list)
+{
+    __builtin_cpu_init();  // idempotent; needed when called before libgcc's own initializer
+    return EveryFeature(list, [](std::string_view name) {
+        const Feature* const feature = FindFeature(name);
+        return feature != nullptr && feature->present();
+    });
+}
+
+#else
+bool AllPresent(std::string_view list)
+{
+    return list.empty();  // only the baseline is listed
+}
+#endif
+
+// One instruction set's forms of the kernels, with the features its code was compiled for (all
+// must be present to run it; none for the build's baseline).
+struct InstructionSet {
+    std::string_view name;
+    std::string_view features;
+    std::size_t (*wellFormedStart)(const std::uint8_t*, std::size_t);
+    void (*mark)(const std::uint8_t*, std::size_t, std::uint64_t*);
+    void (*markStructure)(const std::uint8_t*, std::size_t, std::uint8_t, std::uint64_t*, std::uint64_t*);
+};
+
+#define QUORVEL_INSTRUCTION_SET(name, features, target)                                                                \
+    InstructionSet                                                                                                     \
+    {                                                                                                                  \
+        name, features, &target::WellFormedStartBlocks, &target::MarkBlocks, &target::MarkStructureBlocks              \
+    }
+
+#if HWY_ARCH_X86
+static_assert(AllTestedFor(HWY_TARGET_STR_SSSE3) && AllTestedFor(HWY_TARGET_STR_SSE4)
+        && AllTestedFor(HWY_TARGET_STR_AVX2) && AllTestedFor(HWY_TARGET_STR_AVX3),
+    "a feature that Highway compiles for and that is not tested for");
+// A target compiled but not listed below would never run: the list is to follow Highway's.
+static_assert((HWY_TARGETS & ~(HWY_AVX3 | HWY_AVX2 | HWY_SSE4 | HWY_SSSE3 | HWY_STATIC_TARGET)) == 0,
+    "an instruction set compiled for that the choice does not know");
+#endif
+
+const std::vector<const InstructionSet*>& Usable()
+{
+    static const std::vector<const InstructionSet*> usable = [] {
+        // Best first. The build's baseline (Highway's static target) is compiled without a target
+        // attribute, for the processors the whole program needs; it comes last, as the one that is
+        // always there.
+        static const InstructionSet compiled[] = {
+#if HWY_ARCH_X86
+#if (HWY_TARGETS & HWY_AVX3) && HWY_AVX3 != HWY_STATIC_TARGET
+            QUORVEL_INSTRUCTION_SET("AVX3", HWY_TARGET_STR_AVX3, N_AVX3),
+#endif
+#if (HWY_TARGETS & HWY_AVX2) && HWY_AVX2 != HWY_STATIC_TARGET
+            QUORVEL_INSTRUCTION_SET("AVX2", HWY_TARGET_STR_AVX2, N_AVX2),
+#endif
+#if (HWY_TARGETS & HWY_SSE4) && HWY_SSE4 != HWY_STATIC_TARGET
+            QUORVEL_INSTRUCTION_SET("SSE4", HWY_TARGET_STR_SSE4, N_SSE4),
+#endif
+#if (HWY_TARGETS & HWY_SSSE3) && HWY_SSSE3 != HWY_STATIC_TARGET
+            QUORVEL_INSTRUCTION_SET("SSSE3", HWY_TARGET_STR_SSSE3, N_SSSE3),
+#endif
+#endif
+            QUORVEL_INSTRUCTION_SET(hwy::TargetName(HWY_STATIC_TARGET), "", HWY_NAMESPACE),
+        };
+        std::vector<const InstructionSet*> found;
+        for (const InstructionSet& set : compiled)
+            if (AllPresent(set.features))
+                found.push_back(&set);
+        return found;
+    }();
+    return usable;
+}
+#undef QUORVEL_INSTRUCTION_SET
+
+std::atomic<const InstructionSet*>& InUse() noexcept
+{
+    static std::atomic<const InstructionSet*> inUse{Usable().front()};
+    return inUse;
+}
+
+const InstructionSet& Chosen() noexcept
+{
+    return *InUse().load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+std::vector<std::string_view> UsableInstructionSets()
+{
+    std::vector<std::string_view> names;
+    for (const InstructionSet* set : Usable())
+        names.push_back(set->name);
+    return names;
+}
+
+std::string_view InstructionSetInUse() noexcept
+{
+    return Chosen().name;
+}
+
+bool UseInstructionSet(std::string_view name) noexcept
+{
+    for (const InstructionSet* set : Usable())
+        if (set->name == name) {
+            InUse().store(set, std::memory_order_relaxed);
+            return true;
+        }
+    return false;
+}
 
 std::size_t WellFormedStart(std::string_view bytes) noexcept
 {
-    return HWY_DYNAMIC_DISPATCH(WellFormedStartBlocks)(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return Chosen().wellFormedStart(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 void MarkBytesToLookAt(std::string_view utf8, std::uint64_t* marks) noexcept
 {
-    HWY_DYNAMIC_DISPATCH(MarkBlocks)(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), marks);
+    Chosen().mark(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), marks);
 }
 
 void MarkStructure(std::string_view text, char delimiter, std::uint64_t* fieldEnds, std::uint64_t* quotedStops) noexcept
 {
-    HWY_DYNAMIC_DISPATCH(MarkStructureBlocks)
-    (reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), static_cast<std::uint8_t>(delimiter), fieldEnds,
-        quotedStops);
+    Chosen().markStructure(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+        static_cast<std::uint8_t>(delimiter), fieldEnds, quotedStops);
 }
 
 }  // namespace text_scan

@@ -2,7 +2,7 @@
 // not depend on how the input was cut, and written out again with every field quoted they read
 // back the same, with any delimiter. Decoding the bytes as UTF-8 does not depend on the cut
 // either, and ends exactly at the first byte that is not UTF-8. The vector kernels that look at
-// every byte make what their plain forms make.
+// every byte make what their plain forms make, on each instruction set the processor can run.
 #include "FuzzInput.h"
 
 #include "CsvReader.h"
@@ -11,6 +11,7 @@
 #include "InputDecoder.h"
 #include "LeadingLines.h"
 #include "TextScan.h"
+#include "TextScanInstructionSets.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -210,25 +211,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(fault == (text.size() != start.size()));  // the decoded text is the input up to a fault
     }
 
-    // The block forms of the look at every byte agree with the plain ones.
+    // The block forms of the look at every byte agree with the plain ones, on every instruction set
+    // this processor can run (the one chosen for it last, for the reading below).
     const std::size_t wellFormed = text_scan_plain::WellFormedStart(csv);
-    const std::size_t blocks = text_scan::WellFormedStart(csv);
-    FUZZ_CHECK(blocks <= wellFormed);
-    FUZZ_CHECK(text_scan_plain::WellFormedStart(csv.substr(0, blocks)) == blocks);
     const std::string_view utf8 = csv.substr(0, wellFormed);
     std::vector<std::uint64_t> marks(text_scan::MarkWords(utf8.size()));
     std::vector<std::uint64_t> plainMarks(marks.size());
-    text_scan::MarkBytesToLookAt(utf8, marks.data());
     text_scan_plain::MarkBytesToLookAt(utf8, plainMarks.data());
-    FUZZ_CHECK(marks == plainMarks);
-    // Read by the marks of its stops, the text gives the records that the look at its bytes gives.
     std::vector<std::uint64_t> fieldEnds(text_scan::MarkWords(csv.size()));
     std::vector<std::uint64_t> quotedStops(fieldEnds.size());
     std::vector<std::uint64_t> plainEnds(fieldEnds.size());
     std::vector<std::uint64_t> plainStops(fieldEnds.size());
-    text_scan::MarkStructure(csv, delimiter, fieldEnds.data(), quotedStops.data());
     text_scan_plain::MarkStructure(csv, delimiter, plainEnds.data(), plainStops.data());
-    FUZZ_CHECK(fieldEnds == plainEnds && quotedStops == plainStops);
+    static const std::vector<std::string_view> instructionSets = [] {
+        std::vector<std::string_view> sets = text_scan::UsableInstructionSets();
+        std::reverse(sets.begin(), sets.end());
+        return sets;
+    }();
+    for (const std::string_view instructionSet : instructionSets) {
+        FUZZ_CHECK(text_scan::UseInstructionSet(instructionSet));
+        const std::size_t blocks = text_scan::WellFormedStart(csv);
+        FUZZ_CHECK(blocks <= wellFormed);
+        FUZZ_CHECK(text_scan_plain::WellFormedStart(csv.substr(0, blocks)) == blocks);
+        text_scan::MarkBytesToLookAt(utf8, marks.data());
+        FUZZ_CHECK(marks == plainMarks);
+        text_scan::MarkStructure(csv, delimiter, fieldEnds.data(), quotedStops.data());
+        FUZZ_CHECK(fieldEnds == plainEnds && quotedStops == plainStops);
+    }
+    // Read by the marks of its stops, the text gives the records that the look at its bytes gives.
     Records marked;
     CsvReader byMarks(
         [&](CsvReader::Record fields, std::uint64_t) {

@@ -2,14 +2,8 @@ quorvel_add_test(csv_reader_test csv_reader_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(csv_record_count_test csv_record_count_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(input_decoder_test input_decoder_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(marked_escape_test marked_escape_test.cpp TrickyText.h LIBRARIES Quorvel::PageTool)
-# Windows has no vector kernels: the plain look is all there is.
-if(WIN32)
-  set(quorvel_each_instruction_set EachInstructionSetPlain.cpp)
-else()
-  set(quorvel_each_instruction_set EachInstructionSetDispatched.cpp)
-endif()
-quorvel_add_test(text_scan_test text_scan_test.cpp TrickyText.h EachInstructionSet.h ${quorvel_each_instruction_set}
-  LIBRARIES Quorvel::Csv Quorvel::VectorKernels)
+quorvel_add_test(text_scan_test text_scan_test.cpp TrickyText.h EachInstructionSet.h EachInstructionSet.cpp
+  LIBRARIES Quorvel::Csv)
 quorvel_add_test(row_pipe_test row_pipe_test.cpp LIBRARIES Quorvel::PageTool)
 quorvel_add_test(csv_table_test csv_table_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)
 

@@ -2,12 +2,14 @@
 // places inside and across blocks, tricky texts and seeded random ones.
 #include "EachInstructionSet.h"
 #include "TextScan.h"
+#include "TextScanInstructionSets.h"
 #include "TrickyText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -124,6 +126,22 @@ void ExpectRandomTextsAsPlain()
 }
 
 }  // namespace
+
+TEST(TextScan, TheBestUsableInstructionSetIsChosenAndTheBaselineIsAlwaysThere)
+{
+    const std::vector<std::string_view> usable = text_scan::UsableInstructionSets();
+    ASSERT_FALSE(usable.empty());
+    EXPECT_EQ(text_scan::InstructionSetInUse(), usable.front());
+    std::string names;
+    for (const std::string_view name : usable)
+        names.append(names.empty() ? "" : " ").append(name);
+    RecordProperty("UsableInstructionSets", names);
+    EXPECT_FALSE(text_scan::UseInstructionSet("no such set"));
+    EXPECT_EQ(text_scan::InstructionSetInUse(), usable.front());
+    ASSERT_TRUE(text_scan::UseInstructionSet(usable.back()));
+    EXPECT_EQ(text_scan::InstructionSetInUse(), usable.back());
+    ASSERT_TRUE(text_scan::UseInstructionSet(usable.front()));
+}
 
 TEST(TextScan, EveryShortSequenceIsReadAsThePlainFormReadsIt)
 {

@@ -74,7 +74,9 @@ inject_each() {
             when="$unnamed_open..$number+$((number - unnamed_open))"
         fi
         status=0
-        (cd "$fixtures" && bounded strace -f -y -qq -o "$fixtures/injected" "${faults[@]}" \
+        # A file of its own for each thread (-ff), so that no call is split over two lines.
+        rm -f "$fixtures"/injected.*
+        (cd "$fixtures" && bounded strace -ff -y -qq -o "$fixtures/injected" "${faults[@]}" \
             -e inject="$name:error=$errno:when=$when" \
             "$@" "$QUORVEL_PAGE" "${page[@]}" --output "$work/page.html") 2>"$fixtures/stderr" || status=$?
         stderr=$(<"$fixtures/stderr")
@@ -82,7 +84,7 @@ inject_each() {
         # strace counts each thread's calls on their own: a fault in the thread that writes the
         # page behind hits the main thread's call of that number too, which may be the message
         # itself. Then there is no message to read, and the rest still holds.
-        if grep -q '^[0-9]* *write(2<.*(INJECTED)$' "$fixtures/injected"; then
+        if grep -qh '^write(2<.*(INJECTED)$' "$fixtures"/injected.*; then
             expect_same page.html "$old"
             expect_folder "$work" page.html
             continue
