@@ -3,6 +3,7 @@
 #include "ByteScan.h"
 #include "TextScan.h"
 
+#include <bit>
 #include <utility>
 
 CsvReader::CsvReader(Sink sink, char delimiter, std::uint64_t firstLine)
@@ -17,7 +18,64 @@ bool CsvReader::Feed(std::string_view chunk)
     return Feed(chunk, nullptr, nullptr);
 }
 
-bool CsvReader::Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops)
+namespace {
+
+// The number of bits set, without the library call that a processor without POPCNT gets.
+constexpr std::size_t CountBits(std::uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+}  // namespace
+
+// The records from `from` on that are lines the lines sink may take, up to the first that is not;
+// a word of marks at a time. A byte that both marks stop at is a CR or LF, one that only the
+// field ends have is a delimiter, one that only the quoted stops have a quote.
+CsvReader::Lines CsvReader::FindLines(std::string_view chunk, std::size_t from, const std::uint64_t* fieldEnds,
+    const std::uint64_t* quotedStops, const std::uint64_t* lookAt) const
+{
+    Lines lines;
+    std::size_t lineStart = from;
+    std::size_t fields = 1;
+    const std::size_t words = text_scan::MarkWords(chunk.size());
+    std::uint64_t after = ~std::uint64_t{0} << (from % 64);  // the bits of the bytes from lineStart on
+    for (std::size_t word = from / 64; word < words; ++word, after = ~std::uint64_t{0}) {
+        const std::uint64_t ends = fieldEnds[word] & after;
+        const std::uint64_t stops = quotedStops[word] & after;
+        std::uint64_t lineEnds = ends & stops;
+        std::uint64_t delimiters = ends & ~stops;
+        std::uint64_t odd = (stops & ~ends) | (lookAt[word] & after);
+        while (lineEnds != 0) {
+            const std::uint64_t end = lineEnds & -lineEnds;
+            const std::uint64_t before = end - 1;
+            fields += CountBits(delimiters & before);
+            const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(end));
+            // A CR, an empty line, a quote, a byte to look at or a line that may hold a field too
+            // long ends the run.
+            if ((odd & before) != 0 || fields > m_linesFields || chunk[at] != '\n' || at == lineStart
+                || at - lineStart > m_maxField)
+                return lines;
+            ++lines.rows;
+            lines.bytes = at + 1 - from;
+            lineStart = at + 1;
+            fields = 1;
+            const std::uint64_t later = ~(before | end);
+            lineEnds &= later;
+            delimiters &= later;
+            odd &= later;
+        }
+        fields += CountBits(delimiters);
+        if (odd != 0 || fields > m_linesFields)
+            return lines;
+    }
+    return lines;
+}
+
+bool CsvReader::Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops,
+    const std::uint64_t* lookAt)
 {
     if (m_stopped || m_finished)
         return false;
@@ -50,6 +108,19 @@ bool CsvReader::Feed(std::string_view chunk, const std::uint64_t* fieldEnds, con
             [[fallthrough]];
         case State::FieldStart:
             if (!m_recordOpen) {
+                if (m_linesFields != 0 && fieldEnds != nullptr && lookAt != nullptr) {
+                    const Lines lines = FindLines(
+                        chunk, static_cast<std::size_t>(at - chunk.data()), fieldEnds, quotedStops, lookAt);
+                    if (lines.rows != 0) {
+                        m_records += lines.rows;
+                        const bool goOn = m_linesSink({at, lines.bytes}, lines.rows, m_line);
+                        m_line += lines.rows;
+                        at += lines.bytes;
+                        if (!goOn)
+                            m_stopped = true;
+                        break;
+                    }
+                }
                 if (*at == '\n' || *at == '\r') {  // an empty line
                     EndLine(at++);
                     break;

@@ -3,6 +3,7 @@
 #include "ModernText.h"
 #include "Utf8Sequence.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -292,7 +293,81 @@ bool IsPlain(std::string_view cell)
     return true;
 }
 
+// Nonzero when a byte of `word` is not printable ASCII or is one of the three the block writes
+// otherwise; which bits are set says nothing more.
+constexpr std::uint64_t AnyNotPlain(std::uint64_t word)
+{
+    const std::uint64_t low = word & ~kHighs;
+    const auto zero = [](std::uint64_t x) { return (x - kOnes) & ~x; };
+    return (word | (low - 0x20 * kOnes) | (low + kOnes) | zero(word ^ (kOnes * '\\')) | zero(word ^ (kOnes * '&'))
+               | zero(word ^ (kOnes * '<')))
+        & kHighs;
+}
+
 }  // namespace
+
+char* PutPlainRow(char* out, std::string_view lines, char delimiter, std::size_t fields, std::size_t& lineBytes)
+{
+    const void* const lineFeed = std::memchr(lines.data(), kRowEnd, lines.size());
+    if (lineFeed == nullptr)
+        return nullptr;
+    const char* const data = lines.data();
+    const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data);
+    const auto d = static_cast<unsigned char>(delimiter);
+    std::size_t delimiters = 0;
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c == delimiter) {
+                ++delimiters;
+                out[i] = kFieldEnd;
+            } else if (c < 0x20 || c > 0x7E || c == '\\' || c == '&' || c == '<') {
+                return nullptr;
+            } else {
+                out[i] = c;
+            }
+        }
+    } else {
+        // A word at a time, the last one overlapping the one before: its bytes seen already are
+        // not counted again. Each delimiter is looked at as a plain byte, and written as a TAB.
+        const std::uint64_t delimiterWord = kOnes * d;
+        const std::uint64_t toTab = kOnes * (d ^ static_cast<unsigned char>(kFieldEnd));
+        const std::uint64_t toPlain = kOnes * (d ^ static_cast<unsigned char>('a'));
+        std::uint64_t notPlain = 0;
+        std::uint64_t counted = 0;  // delimiters, a count in each byte, summed before they could pass 255
+        const auto put = [&](std::size_t at, std::uint64_t seen) {
+            std::uint64_t word;
+            std::memcpy(&word, data + at, sizeof word);
+            const std::uint64_t x = word ^ delimiterWord;
+            const std::uint64_t ones = (~(((x & ~kHighs) + ~kHighs) | x) & kHighs) >> 7;
+            const std::uint64_t mask = ones * 0xFF;
+            notPlain |= AnyNotPlain(word ^ (mask & toPlain));
+            counted += ones & seen;
+            const std::uint64_t shown = word ^ (mask & toTab);
+            std::memcpy(out + at, &shown, sizeof shown);
+        };
+        std::size_t i = 0;
+        std::size_t words = 0;
+        for (; i + 8 <= size; i += 8) {
+            put(i, ~std::uint64_t{0});
+            if (++words == 31) {
+                delimiters += static_cast<std::size_t>((counted * kOnes) >> 56);
+                counted = 0;
+                words = 0;
+            }
+        }
+        if (i < size)
+            put(size - 8, ~std::uint64_t{0} << (8 * (i + 8 - size)));
+        if (notPlain != 0)
+            return nullptr;
+        delimiters += static_cast<std::size_t>((counted * kOnes) >> 56);
+    }
+    if (delimiters + 1 != fields)
+        return nullptr;
+    out[size] = kRowEnd;
+    lineBytes = size + 1;
+    return out + lineBytes;
+}
 
 char* PutField(char* out, std::string_view cell, Needs& needs)
 {
