@@ -278,10 +278,8 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             if (takesLines) {
                 takesLines = false;
                 const char delimiter = reader->GetDelimiter();
-                reader->SetLinesSink(
-                    [&table, delimiter](std::string_view lines, std::size_t rows, std::uint64_t) {
-                        return table.AddLines(lines, rows, delimiter);
-                    },
+                reader->SetLinesSink([&table, delimiter](std::string_view lines, std::size_t rows,
+                                         std::uint64_t) { return table.AddLines(lines, rows, delimiter); },
                     table.GetColumns());
             }
             return true;

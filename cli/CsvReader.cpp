@@ -109,8 +109,8 @@ bool CsvReader::Feed(std::string_view chunk, const std::uint64_t* fieldEnds, con
         case State::FieldStart:
             if (!m_recordOpen) {
                 if (m_linesFields != 0 && fieldEnds != nullptr && lookAt != nullptr) {
-                    const Lines lines = FindLines(
-                        chunk, static_cast<std::size_t>(at - chunk.data()), fieldEnds, quotedStops, lookAt);
+                    const Lines lines
+                        = FindLines(chunk, static_cast<std::size_t>(at - chunk.data()), fieldEnds, quotedStops, lookAt);
                     if (lines.rows != 0) {
                         m_records += lines.rows;
                         const bool goOn = m_linesSink({at, lines.bytes}, lines.rows, m_line);

@@ -67,6 +67,6 @@ private:
     std::vector<ColumnKind> m_kinds;
     std::size_t m_mayBeNumeric = 0;  // columns whose kind a later cell may still change
     data_block::Needs m_needs;
-    std::string m_scratch;  // a field too large for the buffer's room
+    std::string m_scratch;                  // a field too large for the buffer's room
     std::vector<std::string_view> m_cells;  // a plain row's cells, while a column may be numeric
 };

@@ -185,8 +185,8 @@ TEST(DataBlock, TheInlineFieldIsTheFieldForEveryCell)
 // The pieces that tricky lines are made of: every kind of byte the block writes otherwise, the
 // delimiters, references, tags, links and non-ASCII text.
 const std::string kLinePieces[] = {"Row 1", "x", "", ",", ",", ";", "\t", "\\", "&", "&amp;", "<", "<b>", "<br>", ">",
-    "\"", "'", "~", " ", "12", "-3.5", "1e5", std::string(1, '\0'), "\x1F", "\x7F", "\x80", "\xC3\xA9",
-    "\xE2\x80\xA8", "\xFF", "\r", "<a href=\"https://x.example/\">x</a>", "<a@b.example>", "aaaaaaaaaaaaaaaaaaa"};
+    "\"", "'", "~", " ", "12", "-3.5", "1e5", std::string(1, '\0'), "\x1F", "\x7F", "\x80", "\xC3\xA9", "\xE2\x80\xA8",
+    "\xFF", "\r", "<a href=\"https://x.example/\">x</a>", "<a@b.example>", "aaaaaaaaaaaaaaaaaaa"};
 
 // A line of `pieces` random pieces, without its LF.
 std::string TrickyLine(std::mt19937& random, std::size_t pieces)
@@ -199,14 +199,15 @@ std::string TrickyLine(std::mt19937& random, std::size_t pieces)
 
 bool IsPlainForTheBlock(std::string_view cell)
 {
-    return std::all_of(cell.begin(), cell.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '\\' && c != '&' && c != '<'; });
+    return std::all_of(
+        cell.begin(), cell.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '\\' && c != '&' && c != '<'; });
 }
 
 TEST(DataBlock, APlainRowIsItsFieldsAsTheyAre)
 {
     std::mt19937 random(18);
-    std::vector<std::string> lines = {"", ",", "a", "abcdefg", "abcdefgh", "abcdefghi", ",,,,,,,,", std::string(300, ','),
-        std::string(300, 'x'), std::string(5000, 'y') + "," + std::string(3000, 'z')};
+    std::vector<std::string> lines = {"", ",", "a", "abcdefg", "abcdefgh", "abcdefghi", ",,,,,,,,",
+        std::string(300, ','), std::string(300, 'x'), std::string(5000, 'y') + "," + std::string(3000, 'z')};
     for (int i = 0; i < 20000; ++i)
         lines.push_back(TrickyLine(random, random() % 12));
     for (const char delimiter : {',', ';', '\t', 'a'})
@@ -377,8 +378,8 @@ TEST(ModernPage, CellsOfAMegabyteStreamThroughWhole)
 
 // The page of `lines` (rows as delimited lines), given to the writer row by row or, in pieces of
 // whole lines, as lines.
-std::string PageOfLines(const std::string& lines, char delimiter, PageStyle style, bool mailLinks, bool asLines,
-    std::mt19937& random)
+std::string PageOfLines(
+    const std::string& lines, char delimiter, PageStyle style, bool mailLinks, bool asLines, std::mt19937& random)
 {
     QuorvelWriter page("T", "A", "C", "", "L", "LT", "#C0C0C0", "#000000", &FixedMoment);
     page.SetStyle(style);
@@ -410,7 +411,7 @@ TEST(QuorvelWriter, DelimitedRowsAreTheRowsTheyHold)
     struct Case {
         const char* name;
         std::size_t rows;
-        std::size_t odd;  // one row in this many is a tricky line
+        std::size_t odd;       // one row in this many is a tricky line
         std::size_t longRows;  // one row in this many is long
         bool numeric;
         std::size_t wordAt = 0;  // the row that has a plain word in each numeric column, if any
@@ -437,7 +438,8 @@ TEST(QuorvelWriter, DelimitedRowsAreTheRowsTheyHold)
                 else if (row == c.wordAt)
                     lines += std::string("x") + delimiter + "x" + delimiter + "x" + delimiter + "x";
                 else if (c.numeric)
-                    lines += n + delimiter + "-" + n + ".5" + delimiter + n + "e3" + delimiter + (row % 5 == 0 ? "" : n);
+                    lines
+                        += n + delimiter + "-" + n + ".5" + delimiter + n + "e3" + delimiter + (row % 5 == 0 ? "" : n);
                 else
                     lines += "Row " + n + delimiter + "Row " + n + delimiter + "Row " + n + delimiter + "Row " + n;
                 lines += '\n';
