@@ -67,6 +67,11 @@ inline char* PutFieldInline(char* out, std::string_view cell, Needs& needs)
 /// room for `lines.size()` bytes.
 char* PutPlainRow(char* out, std::string_view lines, char delimiter, std::size_t fields, std::size_t& lineBytes);
 
+/// `PutPlainRow` for each of the rows that lie whole in `lines`, up to the first that is not put
+/// so: the bytes of the rows put, which are as many as it writes; `rows` says how many there
+/// are. Made for many rows at once, in two quick looks at their bytes.
+std::size_t PutPlainRows(char* out, std::string_view lines, char delimiter, std::size_t fields, std::size_t& rows);
+
 /// The separators, for the writer of the rows.
 inline constexpr char kFieldEnd = '\t';
 inline constexpr char kRowEnd = '\n';

@@ -280,8 +280,35 @@ std::size_t ModernPage::WritePlainRows(StreamBuffer& out, std::string_view lines
     constexpr std::size_t kBlockMarkup = tpl::kBlockEnd.size() + tpl::kBlockStart.size();
     // The longest line looked at for a copy; a longer one goes as its cells.
     constexpr std::size_t kLongestCopy = 64 * 1024;
+    // The room of the buffer below which a run of rows is not worth putting in before it is written.
+    constexpr std::size_t kLeastRoom = 4096;
     std::size_t taken = 0;
     while (taken < lines.size()) {
+        // As many rows as the open block has room for at once; the row that ends it, as the one
+        // that starts the next, row by row below.
+        if (m_inBlock && m_blockBytes != 0 && m_blockBytes < tpl::kBlockBytes) {
+            std::size_t room = tpl::kBlockBytes - m_blockBytes;
+            if (out.GetRoom() >= kLeastRoom)
+                room = std::min(room, out.GetRoom());
+            const std::string_view run = lines.substr(taken, room);
+            char* const start = out.BeginRow(run.size(), 0);
+            std::size_t rows = 0;
+            const std::size_t bytes
+                = start == nullptr ? 0 : data_block::PutPlainRows(start, run, delimiter, m_columns, rows);
+            if (bytes != 0) {
+                for (std::string_view put = run.substr(0, bytes); m_mayBeNumeric != 0 && !put.empty();) {
+                    const std::size_t end = put.find(data_block::kRowEnd);
+                    delimited_lines::Split(put.substr(0, end), delimiter, m_cells);
+                    Classify(m_cells);
+                    put.remove_prefix(end + 1);
+                }
+                out.EndRow(start + bytes);
+                m_rows += rows;
+                m_blockBytes += bytes;
+                taken += bytes;
+                continue;
+            }
+        }
         const std::string_view rest = lines.substr(taken, kLongestCopy);
         // Room for a block's end and start too, which the row is moved behind when it needs them.
         char* const start = out.BeginRow(rest.size() + kBlockMarkup, 0);

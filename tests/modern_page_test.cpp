@@ -376,6 +376,45 @@ TEST(ModernPage, CellsOfAMegabyteStreamThroughWhole)
     EXPECT_EQ(block, std::string(1 << 20, 'x') + "\xC3\xAB" + std::string(1 << 20, 'y') + "\\a\n");
 }
 
+TEST(DataBlock, PlainRowsAreEachPlainRowInTurn)
+{
+    std::mt19937 random(1878);
+    for (int i = 0; i < 4000; ++i) {
+        // Mostly plain rows of three fields, some of another count, some tricky, some long.
+        std::string lines;
+        for (int row = 0, rows = static_cast<int>(random() % 40); row < rows; ++row) {
+            const unsigned kind = random() % 16;
+            if (kind == 0)
+                lines += TrickyLine(random, random() % 6);
+            else if (kind == 1)
+                lines += "a,b";
+            else if (kind == 2)
+                lines += std::string(random() % 300, 'x') + ",," + std::string(random() % 9, 'y');
+            else
+                lines += "Row " + std::to_string(random()) + ",Row " + std::to_string(row) + "," + std::to_string(i);
+            lines += '\n';
+        }
+        lines += TrickyLine(random, random() % 3);  // what follows the last whole line
+        SCOPED_TRACE(testing::PrintToString(lines));
+        std::string expected(lines.size(), '\0');
+        std::size_t expectedBytes = 0;
+        std::size_t expectedRows = 0;
+        std::size_t lineBytes = 0;
+        while (data_block::PutPlainRow(
+                   expected.data() + expectedBytes, std::string_view(lines).substr(expectedBytes), ',', 3, lineBytes)
+            != nullptr) {
+            expectedBytes += lineBytes;
+            ++expectedRows;
+        }
+        std::string out(lines.size(), '\0');
+        std::size_t rows = 0;
+        const std::size_t bytes = data_block::PutPlainRows(out.data(), lines, ',', 3, rows);
+        ASSERT_EQ(bytes, expectedBytes);
+        EXPECT_EQ(rows, expectedRows);
+        EXPECT_EQ(out.substr(0, bytes), expected.substr(0, bytes));
+    }
+}
+
 // The page of `lines` (rows as delimited lines), given to the writer row by row or, in pieces of
 // whole lines, as lines.
 std::string PageOfLines(
