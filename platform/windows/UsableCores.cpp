@@ -2,6 +2,7 @@
 #include "UsableCores.h"
 
 #include <bit>
+#include <cstdint>
 
 #include <windows.h>
 
