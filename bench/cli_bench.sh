@@ -4,8 +4,9 @@
 #     realistic one (bench/realistic_csv: mixed numbers, names in Latin, Greek, Cyrillic and CJK
 #     scripts, quoted fields with commas and doubled quotes, & < >; about 58 bytes a cell);
 #   files in memory (SHM), on all cores (CORES) and on one (ONE_CORE): CSV mode against cp of its
-#     page, a write-only dd of the page's size, and sqlite3's HTML mode printing the same table
-#     (imported beforehand, the import not timed); demo mode against cp of its page;
+#     page, a write-only dd of the page's size, and sqlite3's HTML mode doing the same job (the
+#     CSV imported into a table in memory and printed, as ../shared/bench/peers.sh runs it) and
+#     printing alone (from a database imported beforehand); demo mode against cp of its page;
 #   paged (--rows-per-page PER_PAGE) against the single page: a fresh set, and one replacing the
 #     set a run before left, in memory and on disk (DISK), where the flushes count;
 #   files on disk: CSV mode against cp and dd conv=fsync of its page, and the durable commit;
@@ -94,6 +95,11 @@ step_cp() { clean; timed "$1" cp "$REF" "$OUT/page.html"; }
 step_dd() { clean; timed "$1" dd if=/dev/zero of="$OUT/page.html" bs=1M count="$(stat -c %s "$REF")" iflag=count_bytes status=none; }
 step_dd_fsync() { clean; timed "$1" dd if="$REF" of="$OUT/page.html" bs=1M conv=fsync status=none; }
 step_sqlite() {
+  clean
+  timed "$1" sqlite3 :memory: -cmd ".mode csv" -cmd ".import $MEM/in.csv t" -cmd ".headers on" \
+    -cmd ".mode html" -cmd ".output $OUT/page.html" "select * from t;"
+}
+step_sqlite_print() {
   clean
   timed "$1" sqlite3 -readonly "$DB" -cmd ".headers on" -cmd ".mode html" -cmd ".output $OUT/page.html" "select * from t;"
 }
@@ -184,17 +190,20 @@ for rows in $SIZES; do
       DB=$MEM/in.sqlite
       rm -f "$DB"
       sqlite3 "$DB" -cmd ".mode csv" ".import $MEM/in.csv t"
-      steps+=(sqlite)
+      steps+=(sqlite sqlite_print)
     fi
     for cores in "$CORES" "$ONE_CORE"; do
       pin_to "$cores"
       rounds "${steps[@]}"
-      sqlite_x=n/a
-      [[ $SQLITE == 1 ]] && sqlite_x="$(fmt "${WALL[sqlite]}") s, $(inverse "${VS[sqlite]}") x slower"
-      printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$rows" "$shape" "$(cores_label "$cores")" \
+      sqlite_x=n/a sqlite_print_x=n/a
+      if [[ $SQLITE == 1 ]]; then
+        sqlite_x="$(fmt "${WALL[sqlite]}") s, $(inverse "${VS[sqlite]}") x slower"
+        sqlite_print_x="$(fmt "${WALL[sqlite_print]}") s, $(inverse "${VS[sqlite_print]}") x slower"
+      fi
+      printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$rows" "$shape" "$(cores_label "$cores")" \
         "$(fmt "${WALL[page]}")" "$(ns_per_cell "$rows" page)" "${PEAK[page]}" \
         "$(fmt "${WALL[cp]}") s, $(times "${VS[cp]}")" "$(fmt "${WALL[dd]}") s, $(times "${VS[dd]}")" \
-        "$sqlite_x" "$(mib "$(stat -c %s "$REF")")" >>"$MEM/csv.md"
+        "$sqlite_x" "$sqlite_print_x" "$(mib "$(stat -c %s "$REF")")" >>"$MEM/csv.md"
       printf 'csv %s %s\t%s\t%s\t%s\n' "$shape" "$cores" "$rows" "$(ns_per_cell "$rows" page)" "${PEAK[page]}" >>"$MEM/figures.tsv"
       paged_rounds memory "$cores"
     done
@@ -224,8 +233,8 @@ done
 echo
 echo "CSV mode, files in memory (x = quorvel-page's time over the floor's):"
 echo
-echo '| rows | CSV | cores | quorvel-page s | ns/cell | peak MiB | cp of the page | dd, write only | sqlite3 .mode html | page MiB |'
-echo '| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |'
+echo '| rows | CSV | cores | quorvel-page s | ns/cell | peak MiB | cp of the page | dd, write only | sqlite3 .mode html, CSV in | sqlite3, printing only | page MiB |'
+echo '| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |'
 cat "$MEM/csv.md"
 echo
 echo "Paged (--rows-per-page $PER_PAGE) against the single page (x = paged time over single):"

@@ -5,11 +5,49 @@
 
 #include <utility>
 
+namespace {
+
+// The stops of a chunk: by the marks made for it where they are given, else by a look at its bytes.
+class ChunkStops {
+public:
+    ChunkStops(std::string_view chunk, char delimiter, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops)
+        : m_begin(chunk.data())
+        , m_end(chunk.data() + chunk.size())
+        , m_delimiter(static_cast<unsigned char>(delimiter))
+        , m_fieldEnds(fieldEnds)
+        , m_quotedStops(quotedStops)
+    { }
+
+    /// The end of an unquoted field's bytes: the first delimiter, LF or CR, or the end.
+    [[nodiscard]] const char* Unquoted(const char* from) const
+    {
+        if (m_fieldEnds != nullptr)
+            return m_begin + text_scan::NextMarked(m_fieldEnds, Offset(from), Size());
+        return byte_scan::FindAnyOf(from, m_end, m_delimiter, '\n', '\r');
+    }
+    /// Inside quotes: the first quote, CR or LF, or the end.
+    [[nodiscard]] const char* Quoted(const char* from) const
+    {
+        if (m_quotedStops != nullptr)
+            return m_begin + text_scan::NextMarked(m_quotedStops, Offset(from), Size());
+        return byte_scan::FindAny<'"', '\r', '\n'>(from, m_end);
+    }
+
+private:
+    [[nodiscard]] std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - m_begin); }
+    [[nodiscard]] std::size_t Size() const { return static_cast<std::size_t>(m_end - m_begin); }
+
+    const char* m_begin;
+    const char* m_end;
+    unsigned char m_delimiter;
+    const std::uint64_t* m_fieldEnds;
+    const std::uint64_t* m_quotedStops;
+};
+
+}  // namespace
+
 CsvReader::CsvReader(Sink sink, char delimiter, std::uint64_t firstLine)
-    : m_sink(std::move(sink))
-    , m_delimiter(delimiter)
-    , m_line(firstLine)
-    , m_recordLine(firstLine)
+    : m_machine(Gathering(std::move(sink)), delimiter, firstLine)
 { }
 
 bool CsvReader::Feed(std::string_view chunk)
@@ -19,179 +57,26 @@ bool CsvReader::Feed(std::string_view chunk)
 
 bool CsvReader::Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops)
 {
-    if (m_stopped || m_finished)
-        return false;
-    const char* at = chunk.data();
-    const char* const end = at + chunk.size();
-    const auto delimiter = static_cast<unsigned char>(m_delimiter);
-    // The end of an unquoted field's bytes: the first delimiter, LF or CR, or `end`; by the marks
-    // where they are given.
-    const auto unquotedEnd = [&](const char* from) {
-        if (fieldEnds != nullptr)
-            return chunk.data()
-                + text_scan::NextMarked(fieldEnds, static_cast<std::size_t>(from - chunk.data()), chunk.size());
-        return byte_scan::FindAnyOf(from, end, delimiter, '\n', '\r');
-    };
-    // Inside quotes: the first quote, CR or LF.
-    const auto quotedStop = [&](const char* from) {
-        if (quotedStops != nullptr)
-            return chunk.data()
-                + text_scan::NextMarked(quotedStops, static_cast<std::size_t>(from - chunk.data()), chunk.size());
-        return byte_scan::FindAny<'"', '\r', '\n'>(from, end);
-    };
-    while (at < end && !m_stopped) {
-        switch (m_state) {
-        case State::AfterCr:
-            m_state = State::FieldStart;
-            if (*at == '\n') {
-                ++at;
-                break;
-            }
-            [[fallthrough]];
-        case State::FieldStart:
-            if (!m_recordOpen) {
-                if (*at == '\n' || *at == '\r') {  // an empty line
-                    EndLine(at++);
-                    break;
-                }
-                m_recordOpen = true;
-                m_recordLine = m_line;
-            }
-            if (*at == '"') {
-                m_quoteLine = m_line;
-                ++at;
-                BeginField(at);
-                m_state = State::Quoted;
-            } else {
-                // Most fields end within the chunk they begin in: those are taken as views at once.
-                const char* const stop = unquotedEnd(at);
-                if (stop < end) {
-                    if (static_cast<std::size_t>(stop - at) > m_maxField) {
-                        Oversized(m_line);
-                        break;
-                    }
-                    m_fields.push_back({at, 0, static_cast<std::size_t>(stop - at)});
-                    at = stop + 1;
-                    if (*stop != m_delimiter) {
-                        EndRecord();
-                        EndLine(stop);
-                    }
-                    break;
-                }
-                BeginField(at);
-                m_state = State::Unquoted;
-            }
-            break;
-        case State::Unquoted: {
-            const char* const stop = unquotedEnd(at);
-            Append(at, stop);
-            at = stop;
-            if (at == end)
-                break;
-            EndField();
-            if (*at == m_delimiter) {
-                m_state = State::FieldStart;
-            } else {
-                EndRecord();
-                EndLine(at);
-            }
-            ++at;
-            break;
-        }
-        case State::Quoted: {
-            const char* stop = quotedStop(at);
-            while (stop < end && *stop == '\n') {  // a line break that stays in the field
-                ++m_line;
-                stop = quotedStop(stop + 1);
-            }
-            Append(at, stop);
-            at = stop;
-            if (at == end)
-                break;
-            if (*at == '"') {
-                m_state = State::QuotedQuote;
-            } else {
-                ++m_line;
-                AppendLineFeed();
-                m_state = State::QuotedAfterCr;
-            }
-            ++at;
-            break;
-        }
-        case State::QuotedQuote:
-            if (*at == '"') {
-                Append(at, at + 1);
-                ++at;
-                m_state = State::Quoted;
-            } else {
-                m_state = State::Unquoted;  // the quotes are closed; what follows is read as unquoted
-            }
-            break;
-        case State::QuotedAfterCr:
-            if (*at == '\n')
-                ++at;
-            m_state = State::Quoted;
-            break;
-        }
-    }
-    KeepPendingRecord();
-    return !m_stopped;
+    ChunkStops stops(chunk, m_machine.GetDelimiter(), fieldEnds, quotedStops);
+    return m_machine.Feed(chunk.data(), chunk.data() + chunk.size(), stops);
 }
 
 bool CsvReader::Finish()
 {
-    if (m_stopped || m_finished)
-        return false;
-    m_finished = true;
-    switch (m_state) {
-    case State::FieldStart:
-        if (m_recordOpen) {  // the input ended after a delimiter: the last field is empty
-            BeginField(nullptr);
-            EndField();
-            EndRecord();
-        }
-        break;
-    case State::AfterCr:
-        break;
-    case State::Unquoted:
-    case State::QuotedQuote:
-        EndField();
-        EndRecord();
-        break;
-    case State::Quoted:
-    case State::QuotedAfterCr:
-        m_unclosedQuoteLine = m_quoteLine;
-        return false;
-    }
-    return !m_stopped;
+    return m_machine.Finish();
 }
 
-// A line break outside quotes, after the record on its line (if any) has ended.
-void CsvReader::EndLine(const char* lineBreak)
+void CsvReader::Gathering::Begin(const char* at)
 {
-    ++m_line;
-    if (*lineBreak == '\r' && !m_stopped)
-        m_state = State::AfterCr;
-}
-
-void CsvReader::Oversized(std::uint64_t line)
-{
-    m_oversizedLine = line;
-    m_stopped = true;
-}
-
-void CsvReader::BeginField(const char* at)
-{
-    m_fieldLine = m_line;
     m_fieldInScratch = false;
     m_viewBegin = at;
     m_viewEnd = at;
 }
 
-void CsvReader::Append(const char* from, const char* to)
+bool CsvReader::Gathering::Append(const char* from, const char* to)
 {
     if (from == to)
-        return;
+        return true;
     if (!m_fieldInScratch) {
         if (m_viewBegin == m_viewEnd) {
             m_viewBegin = from;
@@ -201,33 +86,37 @@ void CsvReader::Append(const char* from, const char* to)
         } else {
             MoveToScratch();  // a quote or CR was left out, so the field is no longer one run of input
         }
-        if (!m_fieldInScratch) {
-            if (static_cast<std::size_t>(m_viewEnd - m_viewBegin) > m_maxField)
-                Oversized(m_fieldLine);
-            return;
-        }
+        if (!m_fieldInScratch)
+            return static_cast<std::size_t>(m_viewEnd - m_viewBegin) <= m_maxField;
     }
     const auto size = static_cast<std::size_t>(to - from);
     // Checked before the field grows: the limit bounds the memory it takes.
-    if (m_scratch.size() - m_fieldOffset + size > m_maxField) {
-        Oversized(m_fieldLine);
-        return;
-    }
+    if (m_scratch.size() - m_fieldOffset + size > m_maxField)
+        return false;
     m_scratch.append(from, size);
+    return true;
 }
 
-void CsvReader::AppendLineFeed()
+bool CsvReader::Gathering::AppendLineFeed()
 {
     MoveToScratch();
-    if (m_scratch.size() - m_fieldOffset + 1 > m_maxField) {
-        Oversized(m_fieldLine);
-        return;
-    }
+    if (m_scratch.size() - m_fieldOffset + 1 > m_maxField)
+        return false;
     m_scratch.push_back('\n');
+    return true;
+}
+
+bool CsvReader::Gathering::AddWhole(const char* from, const char* to)
+{
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size > m_maxField)
+        return false;
+    m_fields.push_back({from, 0, size});
+    return true;
 }
 
 // Each finished field moves at most once: those before m_firstViewField are there already.
-void CsvReader::MoveFinishedFields()
+void CsvReader::Gathering::MoveFinishedFields()
 {
     for (std::size_t i = m_firstViewField; i < m_fields.size(); ++i) {
         Field& field = m_fields[i];
@@ -242,7 +131,7 @@ void CsvReader::MoveFinishedFields()
 
 // The field being read must stay the tail of m_scratch, so the finished fields that are still
 // views go there first.
-void CsvReader::MoveToScratch()
+void CsvReader::Gathering::MoveToScratch()
 {
     MoveFinishedFields();
     if (!m_fieldInScratch) {
@@ -253,7 +142,7 @@ void CsvReader::MoveToScratch()
     }
 }
 
-void CsvReader::EndField()
+void CsvReader::Gathering::End()
 {
     if (m_fieldInScratch)
         m_fields.push_back({nullptr, m_fieldOffset, m_scratch.size() - m_fieldOffset});
@@ -261,34 +150,26 @@ void CsvReader::EndField()
         m_fields.push_back({nullptr, 0, 0});
     else
         m_fields.push_back({m_viewBegin, 0, static_cast<std::size_t>(m_viewEnd - m_viewBegin)});
-    BeginField(nullptr);
+    Begin(nullptr);
 }
 
-void CsvReader::EndRecord()
+bool CsvReader::Gathering::Hand(std::uint64_t line)
 {
-    if (m_stopped)
-        return;  // by a field too long, whose record is not handed on
     m_views.clear();
     for (const Field& field : m_fields)
         m_views.emplace_back(field.data != nullptr ? field.data : m_scratch.data() + field.offset, field.size);
-    ++m_records;
-    const bool goOn = m_sink(Record(m_views), m_recordLine);
+    const bool goOn = m_sink(Record(m_views), line);
     m_fields.clear();
     m_scratch.clear();
     m_firstViewField = 0;
-    m_recordOpen = false;
-    m_state = State::FieldStart;
-    if (!goOn)
-        m_stopped = true;
+    return goOn;
 }
 
 // The chunk goes away when Feed returns, so a record that is not complete yet takes copies.
-void CsvReader::KeepPendingRecord()
+void CsvReader::Gathering::Keep(bool betweenFields)
 {
-    if (m_stopped || !m_recordOpen)
-        return;
-    if (m_state == State::FieldStart)
-        MoveFinishedFields();  // between fields: there is no field being read
+    if (betweenFields)
+        MoveFinishedFields();  // there is no field being read
     else
         MoveToScratch();
 }

@@ -1,12 +1,15 @@
 // CsvReader: splits comma-separated values into records as the bytes arrive.
 #pragma once
 
+#include "CsvMachine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// A streaming reader of delimiter-separated values (RFC 4180), fed UTF-8 text in chunks of any
@@ -46,7 +49,7 @@ public:
 
     /// Makes a field longer than `bytes` stop the reading (see `GetOversizedFieldLine`), so that
     /// an input without delimiters or line breaks cannot take all memory. No limit by default.
-    void SetMaxFieldSize(std::size_t bytes) { m_maxField = bytes; }
+    void SetMaxFieldSize(std::size_t bytes) { m_machine.GetFields().SetMaxFieldSize(bytes); }
 
     /// Reads the next bytes of the input and hands on every record they complete. Returns false
     /// once the sink has asked to stop; later calls then read nothing.
@@ -60,72 +63,64 @@ public:
     bool Finish();
 
     /// The line on which the quoted field began that the input left open; 0 while none is.
-    [[nodiscard]] std::uint64_t GetUnclosedQuoteLine() const { return m_unclosedQuoteLine; }
+    [[nodiscard]] std::uint64_t GetUnclosedQuoteLine() const { return m_machine.GetUnclosedQuoteLine(); }
     /// The line on which a field began that was longer than `SetMaxFieldSize` allows, which
     /// stopped the reading; 0 while none was.
-    [[nodiscard]] std::uint64_t GetOversizedFieldLine() const { return m_oversizedLine; }
+    [[nodiscard]] std::uint64_t GetOversizedFieldLine() const { return m_machine.GetOversizedFieldLine(); }
     /// The line that the next byte of input falls on, counted from 1; during a call of the sink,
     /// the line its record ends on.
-    [[nodiscard]] std::uint64_t GetLine() const { return m_line; }
+    [[nodiscard]] std::uint64_t GetLine() const { return m_machine.GetLine(); }
     /// True while a record has begun that the input has not finished yet.
-    [[nodiscard]] bool IsInsideRecord() const { return m_recordOpen; }
+    [[nodiscard]] bool IsInsideRecord() const { return m_machine.IsInsideRecord(); }
     /// The delimiter that separates the fields.
-    [[nodiscard]] char GetDelimiter() const { return m_delimiter; }
+    [[nodiscard]] char GetDelimiter() const { return m_machine.GetDelimiter(); }
     /// The number of records handed to the sink so far.
-    [[nodiscard]] std::uint64_t GetRecordCount() const { return m_records; }
+    [[nodiscard]] std::uint64_t GetRecordCount() const { return m_machine.GetRecordCount(); }
 
 private:
-    enum class State {
-        FieldStart,     // before the first byte of a field, or of a record
-        AfterCr,        // a CR has ended a line outside quotes: an LF next belongs to it
-        Unquoted,       // inside a field without quotes
-        Quoted,         // inside quotes
-        QuotedQuote,    // a quote inside quotes: closes the field, or is the first of ""
-        QuotedAfterCr,  // a CR inside quotes has become LF: an LF next belongs to it
+    // What the reading does with the bytes of the fields: takes them as views into the chunk
+    // where it can, and gathers the rest in a buffer that is reused.
+    class Gathering {
+    public:
+        static constexpr bool kCountsOnly = false;
+
+        explicit Gathering(Sink sink)
+            : m_sink(std::move(sink))
+        { }
+        void SetMaxFieldSize(std::size_t bytes) { m_maxField = bytes; }
+        void Begin(const char* at);
+        bool Append(const char* from, const char* to);
+        bool AppendLineFeed();
+        bool AddWhole(const char* from, const char* to);
+        void End();
+        bool Hand(std::uint64_t line);
+        void Keep(bool betweenFields);
+
+    private:
+        // A finished field of the current record: a view into the chunk, or a place in m_scratch.
+        struct Field {
+            const char* data;  // null when the field lies in m_scratch
+            std::size_t offset;
+            std::size_t size;
+        };
+
+        void MoveFinishedFields();
+        void MoveToScratch();
+
+        Sink m_sink;
+        std::size_t m_maxField = static_cast<std::size_t>(-1);
+        // The field being read: a view [m_viewBegin, m_viewEnd) into the chunk, or, once it could
+        // not stay one, the tail of m_scratch from m_fieldOffset.
+        bool m_fieldInScratch = false;
+        const char* m_viewBegin = nullptr;
+        const char* m_viewEnd = nullptr;
+        std::size_t m_fieldOffset = 0;
+
+        std::vector<Field> m_fields;
+        std::size_t m_firstViewField = 0;  // m_fields before this one all lie in m_scratch
+        std::vector<std::string_view> m_views;
+        std::string m_scratch;
     };
-    // A finished field of the current record: a view into the chunk, or a place in m_scratch.
-    struct Field {
-        const char* data;  // null when the field lies in m_scratch
-        std::size_t offset;
-        std::size_t size;
-    };
 
-    void BeginField(const char* at);
-    void Append(const char* from, const char* to);
-    void AppendLineFeed();
-    void MoveFinishedFields();
-    void MoveToScratch();
-    void EndField();
-    void EndRecord();
-    void EndLine(const char* lineBreak);
-    void KeepPendingRecord();
-    void Oversized(std::uint64_t line);
-
-    Sink m_sink;
-    char m_delimiter;
-    State m_state = State::FieldStart;
-    bool m_recordOpen = false;
-    bool m_stopped = false;
-    bool m_finished = false;
-
-    // The field being read: a view [m_viewBegin, m_viewEnd) into the chunk, or, once it could
-    // not stay one, the tail of m_scratch from m_fieldOffset.
-    bool m_fieldInScratch = false;
-    const char* m_viewBegin = nullptr;
-    const char* m_viewEnd = nullptr;
-    std::size_t m_fieldOffset = 0;
-
-    std::vector<Field> m_fields;
-    std::size_t m_firstViewField = 0;  // m_fields before this one all lie in m_scratch
-    std::vector<std::string_view> m_views;
-    std::string m_scratch;
-
-    std::uint64_t m_line = 1;
-    std::uint64_t m_recordLine = 1;
-    std::uint64_t m_quoteLine = 0;
-    std::uint64_t m_unclosedQuoteLine = 0;
-    std::uint64_t m_records = 0;
-    std::size_t m_maxField = static_cast<std::size_t>(-1);
-    std::uint64_t m_fieldLine = 1;
-    std::uint64_t m_oversizedLine = 0;
+    CsvMachine<Gathering> m_machine;
 };

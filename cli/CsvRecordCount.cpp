@@ -86,9 +86,9 @@ public:
     { }
 
     /// The first delimiter, LF or CR at or after `at`, or the end.
-    const char* NextUnquoted(const char* at) { return Next<&BlockStops::unquoted>(at); }
+    const char* Unquoted(const char* at) { return Next<&BlockStops::unquoted>(at); }
     /// The first quote, LF or CR at or after `at`, or the end.
-    const char* NextQuoted(const char* at) { return Next<&BlockStops::quoted>(at); }
+    const char* Quoted(const char* at) { return Next<&BlockStops::quoted>(at); }
 
     /// The rest of the block that `at` lies in, when it holds no quote, no CR and no empty line:
     /// its delimiters and line feeds from `at` on (bit 0 for `at`) and its length; else false.
@@ -162,230 +162,16 @@ private:
 }  // namespace
 
 CsvRecordCount::CsvRecordCount(Sink sink, char delimiter, std::uint64_t firstLine)
-    : m_sink(std::move(sink))
-    , m_delimiter(delimiter)
-    , m_line(firstLine)
-    , m_recordLine(firstLine)
-    , m_fieldLine(firstLine)
+    : m_machine(Counting(std::move(sink)), delimiter, firstLine)
 { }
 
 bool CsvRecordCount::Feed(std::string_view chunk)
 {
-    if (m_stopped || m_finished)
-        return false;
-    const char* at = chunk.data();
-    const char* const end = at + chunk.size();
-    Stops stops(at, end, m_delimiter);
-    // Inside an unquoted field: the rest of its block at once, when that holds only delimiters
-    // and records that end with LF (no quote, CR or empty line) and no field can grow past the
-    // limit there. Advances `at` and returns true when it did.
-    const auto ReadPlainRun = [&](const char*& from) {
-        std::uint64_t delimiters = 0;
-        std::uint64_t lineFeeds = 0;
-        std::size_t length = 0;
-        if (!stops.PlainRun(from, delimiters, lineFeeds, length) || m_fieldSize + length > m_maxField)
-            return false;
-        const auto fromBit = [](std::size_t bit) { return bit >= 64 ? 0 : ~std::uint64_t{0} << bit; };
-        std::size_t recordFrom = 0;  // where the record being read began in the run
-        for (; lineFeeds != 0 && !m_stopped; lineFeeds &= lineFeeds - 1) {
-            const auto lineFeed = static_cast<std::size_t>(std::countr_zero(lineFeeds));
-            const std::uint64_t before = (std::uint64_t{1} << lineFeed) - 1;
-            m_fields += static_cast<std::size_t>(std::popcount(delimiters & before & fromBit(recordFrom))) + 1;
-            EndRecord();
-            EndLine('\n');
-            recordFrom = lineFeed + 1;
-            if (recordFrom < length) {
-                m_recordOpen = true;
-                m_recordLine = m_line;
-            }
-        }
-        if (m_stopped) {
-            from += length;
-            return true;
-        }
-        if (recordFrom == length) {  // the run ends with its last record: FieldStart, as EndRecord left it
-            from += length;
-            return true;
-        }
-        const std::uint64_t tail = delimiters & fromBit(recordFrom);
-        if (tail == 0) {
-            if (recordFrom == 0) {
-                m_fieldSize += length;
-            } else {
-                m_fieldLine = m_line;
-                m_fieldSize = length - recordFrom;
-            }
-            m_state = State::Unquoted;
-        } else {
-            m_fields += static_cast<std::size_t>(std::popcount(tail));
-            const auto last = static_cast<std::size_t>(63 - std::countl_zero(tail));
-            m_fieldLine = m_line;
-            m_fieldSize = length - last - 1;
-            m_state = last + 1 == length ? State::FieldStart : State::Unquoted;
-        }
-        from += length;
-        return true;
-    };
-    while (at < end && !m_stopped) {
-        switch (m_state) {
-        case State::AfterCr:
-            m_state = State::FieldStart;
-            if (*at == '\n') {
-                ++at;
-                break;
-            }
-            [[fallthrough]];
-        case State::FieldStart:
-            if (!m_recordOpen) {
-                if (*at == '\n' || *at == '\r') {  // an empty line
-                    EndLine(*at++);
-                    break;
-                }
-                m_recordOpen = true;
-                m_recordLine = m_line;
-            }
-            BeginField();
-            if (*at == '"') {
-                m_quoteLine = m_line;
-                ++at;
-                m_state = State::Quoted;
-            } else {
-                m_state = State::Unquoted;
-            }
-            break;
-        case State::Unquoted:
-            // Most fields are unquoted, and so are most of the fields and records after them:
-            // those are read here, from stop to stop, without a pass through FieldStart.
-            for (;;) {
-                if (ReadPlainRun(at)) {
-                    if (m_stopped || at == end || m_state != State::Unquoted)
-                        break;
-                    continue;
-                }
-                const char* const stop = stops.NextUnquoted(at);
-                const bool fits = Grow(static_cast<std::size_t>(stop - at));
-                at = stop;
-                if (at == end || !fits)
-                    break;
-                ++m_fields;
-                const char stopByte = *at++;
-                if (stopByte == m_delimiter) {
-                    m_state = State::FieldStart;
-                    if (at == end || *at == '"')
-                        break;
-                } else {
-                    EndRecord();
-                    EndLine(stopByte);
-                    if (m_state != State::FieldStart || m_stopped || at == end || *at == '"' || *at == '\n'
-                        || *at == '\r')
-                        break;
-                    m_recordOpen = true;
-                    m_recordLine = m_line;
-                }
-                BeginField();
-                m_state = State::Unquoted;
-            }
-            break;
-        case State::Quoted: {
-            const char* stop = stops.NextQuoted(at);
-            while (stop < end && *stop == '\n') {  // a line break that stays in the field
-                ++m_line;
-                stop = stops.NextQuoted(stop + 1);
-            }
-            const bool fits = Grow(static_cast<std::size_t>(stop - at));
-            at = stop;
-            if (at == end || !fits)
-                break;
-            if (*at == '"') {
-                m_state = State::QuotedQuote;
-            } else {
-                ++m_line;
-                if (!Grow(1))  // the CR, read as LF
-                    break;
-                m_state = State::QuotedAfterCr;
-            }
-            ++at;
-            break;
-        }
-        case State::QuotedQuote:
-            if (*at == '"') {
-                if (!Grow(1))
-                    break;
-                ++at;
-                m_state = State::Quoted;
-            } else {
-                m_state = State::Unquoted;  // the quotes are closed; what follows is read as unquoted
-            }
-            break;
-        case State::QuotedAfterCr:
-            if (*at == '\n')
-                ++at;
-            m_state = State::Quoted;
-            break;
-        }
-    }
-    return !m_stopped;
+    Stops stops(chunk.data(), chunk.data() + chunk.size(), m_machine.GetDelimiter());
+    return m_machine.Feed(chunk.data(), chunk.data() + chunk.size(), stops);
 }
 
 bool CsvRecordCount::Finish()
 {
-    if (m_stopped || m_finished)
-        return false;
-    m_finished = true;
-    switch (m_state) {
-    case State::FieldStart:
-        if (m_recordOpen) {  // the input ended after a delimiter: the last field is empty
-            ++m_fields;
-            EndRecord();
-        }
-        break;
-    case State::AfterCr:
-        break;
-    case State::Unquoted:
-    case State::QuotedQuote:
-        ++m_fields;
-        EndRecord();
-        break;
-    case State::Quoted:
-    case State::QuotedAfterCr:
-        m_unclosedQuoteLine = m_quoteLine;
-        return false;
-    }
-    return !m_stopped;
-}
-
-void CsvRecordCount::BeginField()
-{
-    m_fieldLine = m_line;
-    m_fieldSize = 0;
-}
-
-// Checked as the field grows, as the reader checks it: the first field past the limit stops.
-bool CsvRecordCount::Grow(std::size_t bytes)
-{
-    m_fieldSize += bytes;
-    if (m_fieldSize <= m_maxField)
-        return true;
-    m_oversizedLine = m_fieldLine;
-    m_stopped = true;
-    return false;
-}
-
-void CsvRecordCount::EndRecord()
-{
-    ++m_records;
-    const bool goOn = m_sink(m_fields, m_recordLine);
-    m_fields = 0;
-    m_recordOpen = false;
-    m_state = State::FieldStart;
-    if (!goOn)
-        m_stopped = true;
-}
-
-// A line break outside quotes, after the record on its line (if any) has ended.
-void CsvRecordCount::EndLine(char lineBreak)
-{
-    ++m_line;
-    if (lineBreak == '\r' && !m_stopped)
-        m_state = State::AfterCr;
+    return m_machine.Finish();
 }

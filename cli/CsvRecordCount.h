@@ -1,13 +1,16 @@
 // CsvRecordCount: the records of a CSV text and their field counts, found without taking the fields.
 #pragma once
 
+#include "CsvMachine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 
-/// Reads delimiter-separated values exactly as `CsvReader` does (the same records, lines, quotes,
-/// field size limit and faults), but hands on only how many fields each record has: no field is
+/// Reads delimiter-separated values exactly as `CsvReader` does, by the same `CsvMachine` (the same
+/// records, lines, quotes, field size limit and faults), but hands on only how many fields each record has: no field is
 /// gathered, copied or looked at beyond its structural bytes. A paged set's counting pass needs
 /// no more before the pages are written, and so costs a fraction of a reading.
 ///
@@ -28,7 +31,7 @@ public:
 
     /// Makes a field longer than `bytes` (as read: "" counts one byte, CRLF in quotes one) stop
     /// the reading, as `CsvReader::SetMaxFieldSize` does. No limit by default.
-    void SetMaxFieldSize(std::size_t bytes) { m_maxField = bytes; }
+    void SetMaxFieldSize(std::size_t bytes) { m_machine.GetFields().SetMaxFieldSize(bytes); }
 
     /// Reads the next bytes of the input and hands on every record they complete. Returns false
     /// once the sink has asked to stop, or a field was too long; later calls then read nothing.
@@ -38,40 +41,63 @@ public:
     bool Finish();
 
     /// The line on which the quoted field began that the input left open; 0 while none is.
-    [[nodiscard]] std::uint64_t GetUnclosedQuoteLine() const { return m_unclosedQuoteLine; }
+    [[nodiscard]] std::uint64_t GetUnclosedQuoteLine() const { return m_machine.GetUnclosedQuoteLine(); }
     /// The line on which a field began that was longer than the limit; 0 while none was.
-    [[nodiscard]] std::uint64_t GetOversizedFieldLine() const { return m_oversizedLine; }
+    [[nodiscard]] std::uint64_t GetOversizedFieldLine() const { return m_machine.GetOversizedFieldLine(); }
     /// The line that the next byte of input falls on, counted from 1.
-    [[nodiscard]] std::uint64_t GetLine() const { return m_line; }
+    [[nodiscard]] std::uint64_t GetLine() const { return m_machine.GetLine(); }
     /// True while a record has begun that the input has not finished yet.
-    [[nodiscard]] bool IsInsideRecord() const { return m_recordOpen; }
+    [[nodiscard]] bool IsInsideRecord() const { return m_machine.IsInsideRecord(); }
     /// The number of records handed to the sink so far.
-    [[nodiscard]] std::uint64_t GetRecordCount() const { return m_records; }
+    [[nodiscard]] std::uint64_t GetRecordCount() const { return m_machine.GetRecordCount(); }
 
 private:
-    // The states of `CsvReader`, for the same reading.
-    enum class State { FieldStart, AfterCr, Unquoted, Quoted, QuotedQuote, QuotedAfterCr };
+    // The fields of the record being read, counted, and the bytes of the field being read.
+    class Counting {
+    public:
+        static constexpr bool kCountsOnly = true;
 
-    void BeginField();
-    bool Grow(std::size_t bytes);
-    void EndRecord();
-    void EndLine(char lineBreak);
+        explicit Counting(Sink sink)
+            : m_sink(std::move(sink))
+        { }
+        void SetMaxFieldSize(std::size_t bytes) { m_maxField = bytes; }
+        void Begin(const char*) { m_size = 0; }
+        // Checked as the field grows, as the reader checks it: the first field past the limit stops.
+        bool Append(const char* from, const char* to) { return Grow(static_cast<std::size_t>(to - from)); }
+        bool AppendLineFeed() { return Grow(1); }
+        bool AddWhole(const char* from, const char* to)
+        {
+            if (static_cast<std::size_t>(to - from) > m_maxField)
+                return false;
+            ++m_ended;
+            return true;
+        }
+        void End() { ++m_ended; }
+        bool Hand(std::uint64_t line)
+        {
+            const bool goOn = m_sink(m_ended, line);
+            m_ended = 0;
+            return goOn;
+        }
+        void Keep(bool) { }
 
-    Sink m_sink;
-    char m_delimiter;
-    State m_state = State::FieldStart;
-    bool m_recordOpen = false;
-    bool m_stopped = false;
-    bool m_finished = false;
+        // For runs taken a block at a time: whether `bytes` more fit in the field being read,
+        // `fields` more ended, the field grown by `bytes`, or a new one begun with `bytes`.
+        [[nodiscard]] bool Fits(std::size_t bytes) const { return m_size + bytes <= m_maxField; }
+        void EndSome(std::size_t fields) { m_ended += fields; }
+        bool Grow(std::size_t bytes)
+        {
+            m_size += bytes;
+            return m_size <= m_maxField;
+        }
+        void Restart(std::size_t bytes) { m_size = bytes; }
 
-    std::size_t m_fields = 0;     // the fields of the open record that have ended
-    std::size_t m_fieldSize = 0;  // the bytes of the field being read, as read
-    std::uint64_t m_line = 1;
-    std::uint64_t m_recordLine = 1;
-    std::uint64_t m_fieldLine = 1;
-    std::uint64_t m_quoteLine = 0;
-    std::uint64_t m_unclosedQuoteLine = 0;
-    std::uint64_t m_oversizedLine = 0;
-    std::uint64_t m_records = 0;
-    std::size_t m_maxField = static_cast<std::size_t>(-1);
+    private:
+        Sink m_sink;
+        std::size_t m_maxField = static_cast<std::size_t>(-1);
+        std::size_t m_ended = 0;  // the fields of the open record that have ended
+        std::size_t m_size = 0;   // the bytes of the field being read, as read
+    };
+
+    CsvMachine<Counting> m_machine;
 };
