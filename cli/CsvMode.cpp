@@ -19,6 +19,7 @@
 #include "TableRows.h"
 #include "TextScan.h"
 #include "ToolFiles.h"
+#include "UsableCores.h"
 #include "Utf8Path.h"
 
 #include <algorithm>
@@ -545,8 +546,11 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 text(options.linkText.value_or(link)), attribute(options.background), attribute(options.textColor)},
             clock(), options.rowsPerPage, expectedRows);
         pages.SetStyle(options.style);
+        // On one core a second thread only takes turns with this one, and the pipe's copy and
+        // the handovers are work that nothing gains by: this thread then reads and writes.
+        const bool threads = UsableCores() > 1;
         // Writing is then the slow side: a large page is written on a thread of its own too.
-        pages.SetWritingBehind(true);
+        pages.SetWritingBehind(threads);
         // Reading, decoding and escaping run on a thread of their own, and the pages are written
         // on this one, so that on two cores the CSV costs little more than writing its page.
         // Where no thread can be started (a limit of processes), this one reads too.
@@ -560,17 +564,18 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
         std::exception_ptr readingFailure;
         std::optional<std::jthread> reader;
         try {
-            reader.emplace([&] {
-                try {
-                    reading = ReadTable<CsvReader>(input, options, messageName, table, progress, writing);
-                } catch (...) {
-                    readingFailure = std::current_exception();
-                }
-                pipe.Close();
-            });
-        } catch (const std::system_error&) {
+            if (threads)
+                reader.emplace([&] {
+                    try {
+                        reading = ReadTable<CsvReader>(input, options, messageName, table, progress, writing);
+                    } catch (...) {
+                        readingFailure = std::current_exception();
+                    }
+                    pipe.Close();
+                });
+        } catch (const std::system_error&) { }
+        if (!reader)
             read = &direct;
-        }
         if (reader) {
             pipe.Drain();
             reader.reset();

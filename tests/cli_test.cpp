@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -777,6 +778,38 @@ TEST_F(QuorvelPage, EscapingHoldsForRecordsLongerThanAnyReadBuffer)
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(
         Read("page.html"), GeneratorPage({}, {"h", "i"}, {{"&lt;b&gt;" + rest, "&amp;" + rest}, {"plain", "row"}}));
+}
+
+TEST_F(QuorvelPage, CsvPageOnOneCoreIsTheSame)
+{
+    // Megabytes of rows, past the buffers that more cores hand between threads, with text to
+    // escape, quotes written twice and letters of every length.
+    std::string csv = "Name,Note,Amount\n";
+    for (int row = 0; row < 60000; ++row)
+        csv += "L\xC3\xA9"
+               "a \xCE\x9A\xCE\xB1 "
+            + std::to_string(row) + " (\xEC\x84\x9C\xEC\x9A\xB8),\"a \"\"q\"\", & <b>\"," + std::to_string(row * 7)
+            + ".5 \xF0\x9F\x98\x80\n";
+    WriteFile(File("in.csv"), csv);
+    const Outcome all = Run({"--csv", "in.csv", "--output", "page.html"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::string page = Read("page.html");
+    EXPECT_GT(page.size(), std::size_t{5} << 20);
+
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Outcome single = Run({"--csv", "in.csv", "--output", "page.html"});
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(single.status, 0);
+    EXPECT_EQ(single.err, all.err);
+    EXPECT_TRUE(Read("page.html") == page);
 }
 
 TEST_F(QuorvelPage, CharactersAcrossReadBuffersArriveWhole)
