@@ -269,9 +269,21 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     constexpr bool kRows = std::is_same_v<Reader, CsvReader>;
     std::optional<Reader> reader;
     typename Reader::Sink sink;
+    // A modern page takes the records that need nothing done to them as the lines they are, once
+    // the first record has set the columns.
+    bool takesLines = options.style == PageStyle::Modern;
     if constexpr (kRows)
-        sink = [&table, &reader](CsvReader::Record fields, std::uint64_t line) {
-            return table.Add(fields, line, reader->GetLine() != line);
+        sink = [&table, &reader, &takesLines](CsvReader::Record fields, std::uint64_t line) {
+            if (!table.Add(fields, line, reader->GetLine() != line))
+                return false;
+            if (takesLines) {
+                takesLines = false;
+                const char delimiter = reader->GetDelimiter();
+                reader->SetLinesSink([&table, delimiter](std::string_view lines, std::size_t rows,
+                                         std::uint64_t) { return table.AddLines(lines, rows, delimiter); },
+                    table.GetColumns());
+            }
+            return true;
         };
     else
         sink = [&table](std::size_t fields, std::uint64_t line) { return table.Count(fields, line); };
@@ -306,7 +318,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             const bool special = carriedSpecial || text_scan::AnyMarked(marks.data(), 0, decoded.size());
             table.SetMayNeedEscaping(special);
             table.SetMarkedText(decoded, marks.data());
-            const bool goOn = reader->Feed(decoded, fieldEnds.data(), quotedStops.data());
+            const bool goOn = reader->Feed(decoded, fieldEnds.data(), quotedStops.data(), marks.data());
             table.SetMarkedText({}, nullptr);
             if (!goOn)
                 return false;

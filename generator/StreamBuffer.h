@@ -60,6 +60,8 @@ public:
         }
         return m_data.get() + m_used;
     }
+    /// The bytes that go in before the buffer must be written.
+    [[nodiscard]] std::size_t GetRoom() const { return Free(); }
     /// Where the row that `BeginRow` made room for ended.
     void EndRow(char* end) { m_used = static_cast<std::size_t>(end - m_data.get()); }
     /// Encodes a UTF-8 text at `out`, which has room for `latin1::kMostBytesPerByte` times its

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -1264,4 +1265,62 @@ TEST_F(QuorvelPage, ModernPagesOfASetLinkAsPreviousAndNext)
         std::string::npos);
     EXPECT_EQ(Count(middle, "<td dir=\"auto\">"), 10u);
     EXPECT_NE(Read("page-3.html").find("<a href=\"https://example.org/\">"), std::string::npos);
+}
+
+// A quoted field is always read a record at a time; an unquoted one that needs nothing done to
+// it may go into a modern page as the line it is on. Both must make the same page.
+TEST_F(QuorvelPage, ModernCsvPagesAreTheSameWhateverTheQuoting)
+{
+    const std::string odd[] = {"", "&", "a & b", "<b>x</b>", "<a@b.example>", "1 < 2", "x > y", "say \"hi\"", "#1",
+        "back\\slash", "tab\there", "Zo\xC3\xAB", "\xE2\x80\xA8", "\x01", "\x7F", "\xC2\x85", "a,b", "two\nlines",
+        "cr\rhere", "  ", "'", "~", std::string(300, 'w')};
+    std::mt19937 random(1878);
+    std::vector<std::vector<std::string>> rows = {{"Name", "Amount", "Note", "More"}};
+    for (int row = 1; row <= 6000; ++row) {
+        const std::string n = std::to_string(row);
+        std::vector<std::string> cells = {"Row " + n, n + ".5", "Note " + n, "x" + n};
+        if (row % 13 == 0)
+            cells[2 + random() % 2] = odd[random() % std::size(odd)];
+        if (row % 101 == 0)
+            cells.resize(1 + random() % 4);  // ragged
+        if (row % 97 == 0)
+            cells[0] += std::string(1 + random() % 5000, 'l');
+        rows.push_back(cells);
+    }
+    rows[4500][1] = "n/a";  // the numeric column's only word, far past the table rows
+    const auto csv = [&](bool quoteAll) {
+        std::string text;
+        for (const std::vector<std::string>& cells : rows) {
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const std::string& cell = cells[i];
+                const bool quoted = quoteAll || cell.find_first_of(",\"\r\n") != std::string::npos;
+                std::string field = cell;
+                for (std::size_t at = field.find('"'); at != std::string::npos; at = field.find('"', at + 2))
+                    field.insert(at, 1, '"');
+                text += (i == 0 ? "" : ",") + (quoted ? "\"" + field + "\"" : field);
+            }
+            text += text.size() % 7 == 0 ? "\r\n" : "\n";
+        }
+        return text;
+    };
+    WriteFile(File("plain.csv"), csv(false));
+    WriteFile(File("quoted.csv"), csv(true));
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--html"}, {"--delimiter", ","}}) {
+        SCOPED_TRACE(Join(more));
+        std::vector<std::string> plain = {"--style", "modern", "--csv", "plain.csv", "--output", "plain.html"};
+        std::vector<std::string> quoted = {"--style", "modern", "--csv", "quoted.csv", "--output", "quoted.html"};
+        plain.insert(plain.end(), more.begin(), more.end());
+        quoted.insert(quoted.end(), more.begin(), more.end());
+        ASSERT_EQ(Run(plain).status, 0);
+        ASSERT_EQ(Run(quoted).status, 0);
+        const std::string page = Read("plain.html");
+        EXPECT_NE(page.find("\"rows\":6000,"), std::string::npos);
+        // The captions and titles name the file: the rest is the table.
+        std::string expected = Read("quoted.html");
+        for (std::size_t at = expected.find("quoted.csv"); at != std::string::npos;
+             at = expected.find("quoted.csv", at))
+            expected.replace(at, 10, "plain.csv");
+        ASSERT_EQ(page.size(), expected.size());
+        EXPECT_TRUE(page == expected);
+    }
 }
