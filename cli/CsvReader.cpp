@@ -193,11 +193,10 @@ void CsvReader::Gathering::MoveFinishedFields()
     m_firstViewField = m_fields.size();
 }
 
-// The field being read must stay the tail of m_scratch, so the finished fields that are still
-// views go there first.
+// The finished fields stay views while the chunk lasts: a quote written twice copies its own field
+// only, not those before it.
 void CsvReader::Gathering::MoveToScratch()
 {
-    MoveFinishedFields();
     if (!m_fieldInScratch) {
         m_fieldOffset = m_scratch.size();
         if (m_viewEnd != m_viewBegin)
@@ -232,8 +231,20 @@ bool CsvReader::Gathering::Hand(std::uint64_t line)
 // The chunk goes away when Feed returns, so a record that is not complete yet takes copies.
 void CsvReader::Gathering::Keep(bool betweenFields)
 {
-    if (betweenFields)
-        MoveFinishedFields();  // there is no field being read
-    else
-        MoveToScratch();
+    if (betweenFields || !m_fieldInScratch) {
+        MoveFinishedFields();
+        if (!betweenFields)
+            MoveToScratch();
+        return;
+    }
+    // The field being read must stay the tail of m_scratch: the finished fields that are still
+    // views go in before it. They lie in this chunk, so the field began in it too, and what is
+    // moved again is no more than a chunk.
+    if (m_firstViewField == m_fields.size())
+        return;
+    const std::string reading = m_scratch.substr(m_fieldOffset);
+    m_scratch.resize(m_fieldOffset);
+    MoveFinishedFields();
+    m_fieldOffset = m_scratch.size();
+    m_scratch += reading;
 }

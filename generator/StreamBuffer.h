@@ -80,10 +80,11 @@ public:
                 std::memcpy(out + text.size() - 8, &last, 8);
                 return out + text.size();
             }
-        } else if (IsAscii(text)) {
+        } else if (text.size() < 8 && IsAscii(text)) {
             std::memcpy(out, text.data(), text.size());
             return out + text.size();
         }
+        // A longer text is not looked at first: the conversion copies its ASCII a word at a time.
         return latin1::ConvertInto(out, text);
     }
     /// Copies bytes that need no encoding.

@@ -37,9 +37,11 @@ Result Read(const std::string& input, std::size_t piece, char delimiter = ',')
         delimiter);
     const std::size_t step = piece == 0 ? input.size() : piece;
     for (std::size_t at = 0; at < input.size(); at += step) {
-        // A copy that dies after the call, so that a view kept too long reads freed memory.
-        const std::string chunk = input.substr(at, step);
+        // A copy that is overwritten and dies after the call, so that a view kept too long
+        // reads other bytes.
+        std::string chunk = input.substr(at, step);
         EXPECT_TRUE(reader.Feed(chunk));
+        chunk.assign(chunk.size(), '~');
     }
     result.finished = reader.Finish();
     result.unclosedQuoteLine = reader.GetUnclosedQuoteLine();
@@ -55,8 +57,10 @@ Result ReadInTwo(const std::string& input, std::size_t cut)
         result.lines.push_back(line);
         return true;
     });
-    for (const std::string& chunk : {input.substr(0, cut), input.substr(cut)})
+    for (std::string chunk : {input.substr(0, cut), input.substr(cut)}) {
         EXPECT_TRUE(reader.Feed(chunk));
+        chunk.assign(chunk.size(), '~');
+    }
     result.finished = reader.Finish();
     result.unclosedQuoteLine = reader.GetUnclosedQuoteLine();
     return result;
@@ -92,6 +96,10 @@ TEST(CsvReader, ReadsRecordsInAnyChunking)
         {"quoted comma and quotes", "\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}, {1}},
         {"empty quoted field", "\"\",x,\"\"\n", {{"", "x", ""}}, {1}},
         {"a quote alone", "\"\"\"\"\n", {{"\""}}, {1}},
+        {"fields before and after quotes written twice", "ab,cd,\"e\"\"f\",gh,\"i\"\"j\"\"k\"\nxy,\"z\"\"\"\n",
+            {{"ab", "cd", "e\"f", "gh", "i\"j\"k"}, {"xy", "z\""}}, {1, 2}},
+        {"quotes written twice over lines, fields around", "a,\"b\"\"\r\nc\",d,\"\"\"\"\ne\n",
+            {{"a", "b\"\nc", "d", "\""}, {"e"}}, {1, 3}},
         {"quoted at the end without line break", "a,\"b c\"", {{"a", "b c"}}, {1}},
         {"line breaks inside quotes", "\"l1\r\nl2\rl3\nl4\",z\nnext\n", {{"l1\nl2\nl3\nl4", "z"}, {"next"}}, {1, 5}},
         {"quoted CR before the closing quote", "\"a\r\",b\n", {{"a\n", "b"}}, {1}},
