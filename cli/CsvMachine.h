@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 /// Reads delimiter-separated values as `CsvReader` describes them: records, lines, quotes, empty
@@ -24,8 +25,18 @@
 ///     static constexpr bool kCountsOnly;             // true: fields may be taken a block at a
 ///                                                    // time (`TakePlainRun`), as counts
 ///
+/// and, where `kCountsOnly` is false, whole records as the lines they are (`TakeLines`):
+///
+///     std::size_t LinesFields() const;               // the most fields of a record taken so;
+///                                                    // 0: none is
+///     std::size_t MaxFieldSize() const;
+///     bool HandLines(std::string_view lines, std::size_t rows, std::uint64_t line);
+///                                                    // to the lines sink, whose answer it returns
+///
 /// `Feed` finds its stops by `Stops`: `Unquoted(at)`, the first delimiter, LF or CR at or after
-/// `at` (or the end); `Quoted(at)`, the first quote, LF or CR; and for a count, `PlainRun`.
+/// `at` (or the end); `Quoted(at)`, the first quote, LF or CR; for a count, `PlainRun`; and for
+/// lines, `Lines(at, fields, maxField, rows)`, the bytes of the records from `at` on that may be
+/// taken as lines, and their number.
 template <class Fields> class CsvMachine {
 public:
     CsvMachine(Fields fields, char delimiter, std::uint64_t firstLine)
@@ -91,6 +102,7 @@ private:
             m_state = State::AfterCr;
     }
     template <class Stops> bool TakePlainRun(const char*& at, Stops& stops);
+    template <class Stops> bool TakeLines(const char*& at, Stops& stops);
 
     Fields m_fields;
     char m_delimiter;
@@ -125,6 +137,10 @@ bool CsvMachine<Fields>::Feed(const char* at, const char* const end, Stops stops
             [[fallthrough]];
         case State::FieldStart: {
             if (!m_recordOpen) {
+                if constexpr (!Fields::kCountsOnly) {
+                    if (TakeLines(at, stops))
+                        break;
+                }
                 if (*at == '\n' || *at == '\r') {  // an empty line
                     EndLine(*at++);
                     break;
@@ -309,5 +325,25 @@ template <class Fields> template <class Stops> bool CsvMachine<Fields>::TakePlai
         m_fields.Restart(length - last - 1);
         m_state = last + 1 == length ? State::FieldStart : State::Unquoted;
     }
+    return true;
+}
+
+// At the start of a record: the records from `at` on that the fields take as the lines they are,
+// when there are any. Advances `at` past them and returns true when it did.
+template <class Fields> template <class Stops> bool CsvMachine<Fields>::TakeLines(const char*& at, Stops& stops)
+{
+    const std::size_t fields = m_fields.LinesFields();
+    if (fields == 0)
+        return false;
+    std::size_t rows = 0;
+    const std::size_t bytes = stops.Lines(at, fields, m_fields.MaxFieldSize(), rows);
+    if (rows == 0)
+        return false;
+    m_records += rows;
+    const bool goOn = m_fields.HandLines({at, bytes}, rows, m_line);
+    m_line += rows;
+    at += bytes;
+    if (!goOn)
+        m_stopped = true;
     return true;
 }

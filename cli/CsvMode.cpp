@@ -20,6 +20,7 @@
 #include "TableRows.h"
 #include "TextScan.h"
 #include "ToolFiles.h"
+#include "UsableCores.h"
 #include "Utf8Path.h"
 
 #include <algorithm>
@@ -307,9 +308,21 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     constexpr bool kRows = std::is_same_v<Reader, CsvReader>;
     std::optional<Reader> reader;
     typename Reader::Sink sink;
+    // A modern page takes the records that need nothing done to them as the lines they are, once
+    // the first record has set the columns.
+    bool takesLines = options.style == PageStyle::Modern;
     if constexpr (kRows)
-        sink = [&table, &reader](CsvReader::Record fields, std::uint64_t line) {
-            return table.Add(fields, line, reader->GetLine() != line);
+        sink = [&table, &reader, &takesLines](CsvReader::Record fields, std::uint64_t line) {
+            if (!table.Add(fields, line, reader->GetLine() != line))
+                return false;
+            if (takesLines) {
+                takesLines = false;
+                const char delimiter = reader->GetDelimiter();
+                reader->SetLinesSink([&table, delimiter](std::string_view lines, std::size_t rows,
+                                         std::uint64_t) { return table.AddLines(lines, rows, delimiter); },
+                    table.GetColumns());
+            }
+            return true;
         };
     else
         sink = [&table](std::size_t fields, std::uint64_t line) { return table.Count(fields, line); };
@@ -344,7 +357,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             const bool special = carriedSpecial || text_scan::AnyMarked(marks.data(), 0, decoded.size());
             table.SetMayNeedEscaping(special);
             table.SetMarkedText(decoded, marks.data());
-            const bool goOn = reader->Feed(decoded, fieldEnds.data(), quotedStops.data());
+            const bool goOn = reader->Feed(decoded, fieldEnds.data(), quotedStops.data(), marks.data());
             table.SetMarkedText({}, nullptr);
             if (!goOn)
                 return false;
@@ -607,8 +620,11 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
                 text(options.linkText.value_or(link)), attribute(options.background), attribute(options.textColor)},
             clock(), options.rowsPerPage, expectedRows);
         pages.SetStyle(options.style);
+        // On one core a second thread only takes turns with this one, and the pipe's copy and
+        // the handovers are work that nothing gains by: this thread then reads and writes.
+        const bool threads = UsableCores() > 1;
         // Writing is then the slow side: a large page is written on a thread of its own too.
-        pages.SetWritingBehind(true);
+        pages.SetWritingBehind(threads);
         // Reading, decoding and escaping run on a thread of their own, and the pages are written
         // on this one, so that on two cores the CSV costs little more than writing its page.
         // Where no thread can be started (a limit of processes), this one reads too.
@@ -622,17 +638,18 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
         std::exception_ptr readingFailure;
         std::optional<std::jthread> reader;
         try {
-            reader.emplace([&] {
-                try {
-                    reading = ReadTable<CsvReader>(input, options, messageName, table, progress, writing);
-                } catch (...) {
-                    readingFailure = std::current_exception();
-                }
-                pipe.Close();
-            });
-        } catch (const std::system_error&) {
+            if (threads)
+                reader.emplace([&] {
+                    try {
+                        reading = ReadTable<CsvReader>(input, options, messageName, table, progress, writing);
+                    } catch (...) {
+                        readingFailure = std::current_exception();
+                    }
+                    pipe.Close();
+                });
+        } catch (const std::system_error&) { }
+        if (!reader)
             read = &direct;
-        }
         if (reader) {
             pipe.Drain();
             reader.reset();

@@ -3,6 +3,7 @@
 #include "ByteScan.h"
 #include "TextScan.h"
 
+#include <bit>
 #include <utility>
 
 namespace {
@@ -10,12 +11,14 @@ namespace {
 // The stops of a chunk: by the marks made for it where they are given, else by a look at its bytes.
 class ChunkStops {
 public:
-    ChunkStops(std::string_view chunk, char delimiter, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops)
+    ChunkStops(std::string_view chunk, char delimiter, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops,
+        const std::uint64_t* lookAt)
         : m_begin(chunk.data())
         , m_end(chunk.data() + chunk.size())
         , m_delimiter(static_cast<unsigned char>(delimiter))
         , m_fieldEnds(fieldEnds)
         , m_quotedStops(quotedStops)
+        , m_lookAt(lookAt)
     { }
 
     /// The end of an unquoted field's bytes: the first delimiter, LF or CR, or the end.
@@ -33,6 +36,11 @@ public:
         return byte_scan::FindAny<'"', '\r', '\n'>(from, m_end);
     }
 
+    /// At the start of a record: the bytes of the records from `from` on that are lines of at most
+    /// `fields` fields, none longer than `maxField`, with no quote, CR or byte to look at, and no
+    /// empty line among them; `rows` their number. None without marks.
+    std::size_t Lines(const char* from, std::size_t fields, std::size_t maxField, std::size_t& rows) const;
+
 private:
     [[nodiscard]] std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - m_begin); }
     [[nodiscard]] std::size_t Size() const { return static_cast<std::size_t>(m_end - m_begin); }
@@ -42,7 +50,62 @@ private:
     unsigned char m_delimiter;
     const std::uint64_t* m_fieldEnds;
     const std::uint64_t* m_quotedStops;
+    const std::uint64_t* m_lookAt;
 };
+
+// The number of bits set, without the library call that a processor without POPCNT gets.
+constexpr std::size_t CountBits(std::uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
+}
+
+// A word of marks at a time. A byte that both marks stop at is a CR or LF, one that only the
+// field ends have is a delimiter, one that only the quoted stops have a quote.
+std::size_t ChunkStops::Lines(const char* from, std::size_t fields, std::size_t maxField, std::size_t& rows) const
+{
+    rows = 0;
+    if (m_fieldEnds == nullptr || m_quotedStops == nullptr || m_lookAt == nullptr)
+        return 0;
+    const std::size_t start = Offset(from);
+    std::size_t bytes = 0;
+    std::size_t lineStart = start;
+    std::size_t seen = 1;  // fields of the line being looked at
+    const std::size_t words = text_scan::MarkWords(Size());
+    std::uint64_t after = ~std::uint64_t{0} << (start % 64);  // the bits of the bytes from lineStart on
+    for (std::size_t word = start / 64; word < words; ++word, after = ~std::uint64_t{0}) {
+        const std::uint64_t ends = m_fieldEnds[word] & after;
+        const std::uint64_t stops = m_quotedStops[word] & after;
+        std::uint64_t lineEnds = ends & stops;
+        std::uint64_t delimiters = ends & ~stops;
+        std::uint64_t odd = (stops & ~ends) | (m_lookAt[word] & after);
+        while (lineEnds != 0) {
+            const std::uint64_t end = lineEnds & -lineEnds;
+            const std::uint64_t before = end - 1;
+            seen += CountBits(delimiters & before);
+            const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(end));
+            // A CR, an empty line, a quote, a byte to look at or a line that may hold a field too
+            // long ends the run.
+            if ((odd & before) != 0 || seen > fields || m_begin[at] != '\n' || at == lineStart
+                || at - lineStart > maxField)
+                return bytes;
+            ++rows;
+            bytes = at + 1 - start;
+            lineStart = at + 1;
+            seen = 1;
+            const std::uint64_t later = ~(before | end);
+            lineEnds &= later;
+            delimiters &= later;
+            odd &= later;
+        }
+        seen += CountBits(delimiters);
+        if (odd != 0 || seen > fields)
+            return bytes;
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -55,9 +118,10 @@ bool CsvReader::Feed(std::string_view chunk)
     return Feed(chunk, nullptr, nullptr);
 }
 
-bool CsvReader::Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops)
+bool CsvReader::Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops,
+    const std::uint64_t* lookAt)
 {
-    ChunkStops stops(chunk, m_machine.GetDelimiter(), fieldEnds, quotedStops);
+    ChunkStops stops(chunk, m_machine.GetDelimiter(), fieldEnds, quotedStops, lookAt);
     return m_machine.Feed(chunk.data(), chunk.data() + chunk.size(), stops);
 }
 
@@ -129,11 +193,10 @@ void CsvReader::Gathering::MoveFinishedFields()
     m_firstViewField = m_fields.size();
 }
 
-// The field being read must stay the tail of m_scratch, so the finished fields that are still
-// views go there first.
+// The finished fields stay views while the chunk lasts: a quote written twice copies its own field
+// only, not those before it.
 void CsvReader::Gathering::MoveToScratch()
 {
-    MoveFinishedFields();
     if (!m_fieldInScratch) {
         m_fieldOffset = m_scratch.size();
         if (m_viewEnd != m_viewBegin)
@@ -168,8 +231,20 @@ bool CsvReader::Gathering::Hand(std::uint64_t line)
 // The chunk goes away when Feed returns, so a record that is not complete yet takes copies.
 void CsvReader::Gathering::Keep(bool betweenFields)
 {
-    if (betweenFields)
-        MoveFinishedFields();  // there is no field being read
-    else
-        MoveToScratch();
+    if (betweenFields || !m_fieldInScratch) {
+        MoveFinishedFields();
+        if (!betweenFields)
+            MoveToScratch();
+        return;
+    }
+    // The field being read must stay the tail of m_scratch: the finished fields that are still
+    // views go in before it. They lie in this chunk, so the field began in it too, and what is
+    // moved again is no more than a chunk.
+    if (m_firstViewField == m_fields.size())
+        return;
+    const std::string reading = m_scratch.substr(m_fieldOffset);
+    m_scratch.resize(m_fieldOffset);
+    MoveFinishedFields();
+    m_fieldOffset = m_scratch.size();
+    m_scratch += reading;
 }

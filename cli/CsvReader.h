@@ -43,6 +43,10 @@ public:
     /// each end a line). Returns false to stop reading.
     using Sink = std::function<bool(Record fields, std::uint64_t line)>;
 
+    /// Receives `rows` records at once as the lines they are (see `SetLinesSink`), each ending in
+    /// LF, the first on `line`. Returns false to stop reading.
+    using LinesSink = std::function<bool(std::string_view lines, std::size_t rows, std::uint64_t line)>;
+
     /// A reader that hands its records to `sink`, with fields separated by `delimiter` (not a
     /// quote, CR or LF), counting lines from `firstLine` (lines above the text not read).
     explicit CsvReader(Sink sink, char delimiter = ',', std::uint64_t firstLine = 1);
@@ -51,13 +55,23 @@ public:
     /// an input without delimiters or line breaks cannot take all memory. No limit by default.
     void SetMaxFieldSize(std::size_t bytes) { m_machine.GetFields().SetMaxFieldSize(bytes); }
 
+    /// From now on, a run of records that are each a line of at most `fields` fields, with no
+    /// quote, CR or byte marked in the `lookAt` marks given to `Feed`, no empty line among them
+    /// and no field longer than `SetMaxFieldSize` allows, goes to `sink` as its lines, as many as
+    /// a chunk holds, instead of to the record sink one by one. Only a `Feed` with marks does so.
+    void SetLinesSink(LinesSink sink, std::size_t fields)
+    {
+        m_machine.GetFields().SetLinesSink(std::move(sink), fields);
+    }
+
     /// Reads the next bytes of the input and hands on every record they complete. Returns false
     /// once the sink has asked to stop; later calls then read nothing.
     bool Feed(std::string_view chunk);
     /// `Feed`, with the chunk's stops marked already (`text_scan::MarkStructure`, with this
     /// reader's delimiter), so that the fields are found by their marks instead of by a look at
     /// their bytes.
-    bool Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops);
+    bool Feed(std::string_view chunk, const std::uint64_t* fieldEnds, const std::uint64_t* quotedStops,
+        const std::uint64_t* lookAt = nullptr);
     /// Ends the input and hands on the last record when it had no line break after it. Returns
     /// false when the sink stopped, or when the input ended inside a quoted field.
     bool Finish();
@@ -88,6 +102,17 @@ private:
             : m_sink(std::move(sink))
         { }
         void SetMaxFieldSize(std::size_t bytes) { m_maxField = bytes; }
+        void SetLinesSink(LinesSink sink, std::size_t fields)
+        {
+            m_linesSink = std::move(sink);
+            m_linesFields = fields;
+        }
+        [[nodiscard]] std::size_t LinesFields() const { return m_linesFields; }
+        [[nodiscard]] std::size_t MaxFieldSize() const { return m_maxField; }
+        bool HandLines(std::string_view lines, std::size_t rows, std::uint64_t line)
+        {
+            return m_linesSink(lines, rows, line);
+        }
         void Begin(const char* at);
         bool Append(const char* from, const char* to);
         bool AppendLineFeed();
@@ -108,6 +133,8 @@ private:
         void MoveToScratch();
 
         Sink m_sink;
+        LinesSink m_linesSink;
+        std::size_t m_linesFields = 0;
         std::size_t m_maxField = static_cast<std::size_t>(-1);
         // The field being read: a view [m_viewBegin, m_viewEnd) into the chunk, or, once it could
         // not stay one, the tail of m_scratch from m_fieldOffset.

@@ -94,6 +94,14 @@ bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLin
     return true;
 }
 
+bool CsvTable::AddLines(std::string_view lines, std::size_t rows, char delimiter)
+{
+    if (m_columns == 0 || !m_pages.AddDelimitedRows(lines, rows, delimiter))
+        return false;
+    m_dataRows += rows;
+    return true;
+}
+
 CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool lineBreaks)
 {
     // Both escaping and a mail link need a character that the reader has seen none of.

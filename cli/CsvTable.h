@@ -30,6 +30,11 @@ public:
     /// none of its fields holds one. Returns false, and `GetError` says why, for a record with
     /// more fields than the header; false with no error when writing failed (the pages tell why).
     bool Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks = true);
+    /// Adds `rows` records at once that are lines ending in LF, each of at most `GetColumns()`
+    /// fields split by `delimiter`, none of them quoted or holding a character that escaping or a
+    /// mail link would change (`CsvReader::SetLinesSink`): the data rows that `Add` would make of
+    /// them, once the first record is in. Returns false when writing failed.
+    bool AddLines(std::string_view lines, std::size_t rows, char delimiter);
     /// Takes a record of `fields` fields that begins on `line` as `Add` would, refusing the same
     /// records with the same `GetError`, but only counts it: no row reaches the pages.
     bool Count(std::size_t fields, std::uint64_t line);

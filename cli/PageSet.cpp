@@ -142,6 +142,22 @@ int PageSet::AddCellRow(std::span<const std::string_view> cells)
     return written;
 }
 
+bool PageSet::AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter)
+{
+    if (IsPaged())
+        return TableRows::AddDelimitedRows(lines, rows, delimiter);
+    if (m_failed || !m_page)
+        return false;
+    const bool written = m_page->AddDelimitedRows(lines, delimiter);
+    if (m_page->GetLastWriteError()) {
+        Fail(m_page->GetLastWriteError(), PageFileName(m_output, m_pagesStarted));
+        return false;
+    }
+    m_rowsOnPage += rows;
+    m_dataRows += rows;
+    return written;
+}
+
 bool PageSet::Commit()
 {
     if (m_failed || !m_page)

@@ -73,6 +73,8 @@ public:
     /// or 0 when writing failed (see `GetError`) or when a paged set already holds the rows it
     /// was made for (see `HasMoreRowsThanCounted`).
     int AddCellRow(std::span<const std::string_view> cells) override;
+    /// Adds the rows of `lines` at once to a single page; a set's rows go row by row.
+    bool AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter) override;
 
     /// Completes every page (each flushed to disk) and puts them in place, then flushes their
     /// folder. False, with the old page or set in place, when that failed; false too when, after

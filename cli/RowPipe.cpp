@@ -101,6 +101,20 @@ int RowPipe::AddCellRow(std::span<const std::string_view> cells)
     return static_cast<int>(cells.size());
 }
 
+bool RowPipe::AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter)
+{
+    if (m_stopped.load(std::memory_order_relaxed))
+        return false;
+    const std::string_view text[] = {lines};
+    Add(text, lines.size());
+    m_filling.cells.back() = kLines;
+    m_filling.sizes.push_back(rows);
+    m_filling.sizes.push_back(static_cast<unsigned char>(delimiter));
+    if (m_filling.used >= kBatchText || m_filling.cells.size() >= kBatchRows)
+        HandOver();
+    return true;
+}
+
 void RowPipe::HandOver()
 {
     std::unique_lock lock(m_mutex);
@@ -144,6 +158,17 @@ void RowPipe::Feed(const Batch& batch)
     const std::size_t* size = batch.sizes.data();
     for (std::size_t row = 0; row < batch.cells.size(); ++row) {
         const std::size_t count = batch.cells[row];
+        if (count == kLines) {
+            const std::string_view lines(text, size[0]);
+            text += size[0];
+            const bool taken = m_target.AddDelimitedRows(lines, size[1], static_cast<char>(size[2]));
+            size += 3;
+            if (!taken) {
+                m_stopped.store(true, std::memory_order_relaxed);
+                return;
+            }
+            continue;
+        }
         if (m_views.size() < count)
             m_views.resize(count);
         for (std::size_t cell = 0; cell < count; ++cell, ++size) {

@@ -37,6 +37,9 @@ public:
     /// Reading side: a data row. Returns the number of cells, or 0 once the target stopped
     /// taking rows (a write failed), which ends the reading.
     int AddCellRow(std::span<const std::string_view> cells) override;
+    /// Reading side: data rows as lines (see `TableRows`), carried as one text. Returns false once
+    /// the target stopped taking rows.
+    bool AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter) override;
     /// Reading side: no more rows come; the rows given so far still reach the target.
     void Close();
 
@@ -51,10 +54,14 @@ private:
         std::size_t used = 0;
         std::size_t capacity = 0;
         std::vector<std::size_t> sizes;  // the size of each text
-        std::vector<std::size_t> cells;  // the number of texts of each row
+        std::vector<std::size_t> cells;  // the number of texts of each row, or kLines
         int headerCount = -1;            // the first row is the header row of this count, when >= 0
         void Clear();
     };
+
+    // In place of a row's number of texts: the texts are delimited lines, and the three sizes
+    // are their bytes, their number of rows and the delimiter.
+    static constexpr std::size_t kLines = static_cast<std::size_t>(-1);
 
     void Add(std::span<const std::string_view> texts, std::size_t total);
     bool AddLarge(std::span<const std::string_view> texts, int headerCount);

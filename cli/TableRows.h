@@ -1,8 +1,12 @@
 // TableRows: where the rows of a table go, so that one reader of a table can feed any of them.
 #pragma once
 
+#include "DelimitedLines.h"
+
+#include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 /// Takes a table's header row and then its data rows, as `Quorvel` takes them.
 class TableRows {
@@ -16,4 +20,20 @@ public:
     virtual int AddHeadlineRow(int count, std::span<const std::string_view> titles) = 0;
     /// Takes a data row. Returns the number of cells, 0 when the row could not be taken.
     virtual int AddCellRow(std::span<const std::string_view> cells) = 0;
+    /// Takes the `rows` data rows of `lines`: each line, ending in LF, is one row of the texts
+    /// between its `delimiter`s, each as many as the header row has or fewer. A target that can
+    /// take such lines faster than row by row does; by default they go row by row. Returns false
+    /// when a row could not be taken.
+    virtual bool AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter)
+    {
+        std::vector<std::string_view> cells;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::size_t end = lines.find('\n');
+            delimited_lines::Split(lines.substr(0, end), delimiter, cells);
+            if (AddCellRow(cells) == 0)
+                return false;
+            lines.remove_prefix(end + 1);
+        }
+        return true;
+    }
 };

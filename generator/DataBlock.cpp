@@ -3,6 +3,7 @@
 #include "ModernText.h"
 #include "Utf8Sequence.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -292,7 +293,159 @@ bool IsPlain(std::string_view cell)
     return true;
 }
 
+// Nonzero when a byte of `word` is not printable ASCII or is one of the three the block writes
+// otherwise; which bits are set says nothing more.
+constexpr std::uint64_t AnyNotPlain(std::uint64_t word)
+{
+    const std::uint64_t low = word & ~kHighs;
+    const auto zero = [](std::uint64_t x) { return (x - kOnes) & ~x; };
+    return (word | (low - 0x20 * kOnes) | (low + kOnes) | zero(word ^ (kOnes * '\\')) | zero(word ^ (kOnes * '&'))
+               | zero(word ^ (kOnes * '<')))
+        & kHighs;
+}
+
 }  // namespace
+
+char* PutPlainRow(char* out, std::string_view lines, char delimiter, std::size_t fields, std::size_t& lineBytes)
+{
+    const void* const lineFeed = std::memchr(lines.data(), kRowEnd, lines.size());
+    if (lineFeed == nullptr)
+        return nullptr;
+    const char* const data = lines.data();
+    const std::size_t size = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data);
+    const auto d = static_cast<unsigned char>(delimiter);
+    std::size_t delimiters = 0;
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c == delimiter) {
+                ++delimiters;
+                out[i] = kFieldEnd;
+            } else if (c < 0x20 || c > 0x7E || c == '\\' || c == '&' || c == '<') {
+                return nullptr;
+            } else {
+                out[i] = c;
+            }
+        }
+    } else {
+        // A word at a time, the last one overlapping the one before: its bytes seen already are
+        // not counted again. Each delimiter is looked at as a plain byte, and written as a TAB.
+        const std::uint64_t delimiterWord = kOnes * d;
+        const std::uint64_t toTab = kOnes * (d ^ static_cast<unsigned char>(kFieldEnd));
+        const std::uint64_t toPlain = kOnes * (d ^ static_cast<unsigned char>('a'));
+        std::uint64_t notPlain = 0;
+        std::uint64_t counted = 0;  // delimiters, a count in each byte, summed before they could pass 255
+        const auto put = [&](std::size_t at, std::uint64_t seen) {
+            std::uint64_t word;
+            std::memcpy(&word, data + at, sizeof word);
+            const std::uint64_t x = word ^ delimiterWord;
+            const std::uint64_t ones = (~(((x & ~kHighs) + ~kHighs) | x) & kHighs) >> 7;
+            const std::uint64_t mask = ones * 0xFF;
+            notPlain |= AnyNotPlain(word ^ (mask & toPlain));
+            counted += ones & seen;
+            const std::uint64_t shown = word ^ (mask & toTab);
+            std::memcpy(out + at, &shown, sizeof shown);
+        };
+        std::size_t i = 0;
+        std::size_t words = 0;
+        for (; i + 8 <= size; i += 8) {
+            put(i, ~std::uint64_t{0});
+            if (++words == 31) {
+                delimiters += static_cast<std::size_t>((counted * kOnes) >> 56);
+                counted = 0;
+                words = 0;
+            }
+        }
+        if (i < size)
+            put(size - 8, ~std::uint64_t{0} << (8 * (i + 8 - size)));
+        if (notPlain != 0)
+            return nullptr;
+        delimiters += static_cast<std::size_t>((counted * kOnes) >> 56);
+    }
+    if (delimiters + 1 != fields)
+        return nullptr;
+    out[size] = kRowEnd;
+    lineBytes = size + 1;
+    return out + lineBytes;
+}
+
+std::size_t PutPlainRows(char* out, std::string_view lines, char delimiter, std::size_t fields, std::size_t& rows)
+{
+    rows = 0;
+    // First every byte, in a loop the compiler makes vector code of: a copy with each delimiter a
+    // TAB, and whether any other byte is not plain, a TAB or an LF.
+    const auto* const in = reinterpret_cast<const unsigned char*>(lines.data());
+    const std::size_t size = lines.size();
+    const auto d = static_cast<unsigned char>(delimiter);
+    unsigned char odd = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = in[i];
+        const bool isDelimiter = c == d;
+        out[i] = static_cast<char>(isDelimiter ? kFieldEnd : c);
+        odd |= static_cast<unsigned char>(
+            (!isDelimiter) & (((c < 0x20) & (c != kRowEnd)) | (c > 0x7E) | (c == '\\') | (c == '&') | (c == '<')));
+    }
+    std::size_t taken = 0;
+    if (odd != 0) {  // a row that is not plain, or text after the last row that is not: row by row
+        std::size_t lineBytes = 0;
+        while (PutPlainRow(out + taken, lines.substr(taken), delimiter, fields, lineBytes) != nullptr) {
+            taken += lineBytes;
+            ++rows;
+        }
+        return taken;
+    }
+    // Then the rows' fields, a word of the copy at a time: its only bytes below a space are now the
+    // TABs and LFs, told apart by their lowest bit.
+    std::size_t tabs = 0;
+    std::uint64_t counted = 0;  // TABs, a count in each byte, summed before they could pass 255
+    std::size_t words = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, out + i, sizeof word);
+        const std::uint64_t below = ~(word + 0x6060606060606060ull) & kHighs;
+        const std::uint64_t oddBit = (word << 7) & kHighs;
+        std::uint64_t lineFeeds = below & ~oddBit;
+        std::uint64_t fieldEnds = below & oddBit;
+        if (lineFeeds == 0) {
+            counted += fieldEnds >> 7;
+            if (++words == 31) {
+                tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
+                counted = 0;
+                words = 0;
+            }
+            continue;
+        }
+        tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
+        while (lineFeeds != 0) {
+            const std::uint64_t end = lineFeeds & -lineFeeds;
+            const std::uint64_t before = end - 1;
+            tabs += static_cast<std::size_t>((((fieldEnds & before) >> 7) * kOnes) >> 56);
+            if (tabs + 1 != fields)
+                return taken;
+            ++rows;
+            taken = i + static_cast<std::size_t>(std::countr_zero(end)) / 8 + 1;
+            tabs = 0;
+            lineFeeds &= ~(before | end);
+            fieldEnds &= ~(before | end);
+        }
+        counted = fieldEnds >> 7;
+        words = 1;
+    }
+    tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
+    for (; i < size; ++i) {
+        if (out[i] == kFieldEnd) {
+            ++tabs;
+        } else if (out[i] == kRowEnd) {
+            if (tabs + 1 != fields)
+                return taken;
+            ++rows;
+            taken = i + 1;
+            tabs = 0;
+        }
+    }
+    return taken;
+}
 
 char* PutField(char* out, std::string_view cell, Needs& needs)
 {

@@ -59,6 +59,19 @@ inline char* PutFieldInline(char* out, std::string_view cell, Needs& needs)
     return PutField(out, cell, needs);
 }
 
+/// Puts the first line of `lines`, up to and with its LF, as a row of the block, when every
+/// one of its fields (the texts between its `delimiter`s) goes in as it is (printable ASCII other
+/// than a backslash, "&" and "<") and there are `fields` of them: a copy of the line with each
+/// delimiter a TAB. Returns the row's end and sets `lineBytes` to the line's size with its LF;
+/// null, with some of `out` written, for any other line and when `lines` holds no LF. `out` has
+/// room for `lines.size()` bytes.
+char* PutPlainRow(char* out, std::string_view lines, char delimiter, std::size_t fields, std::size_t& lineBytes);
+
+/// `PutPlainRow` for each of the rows that lie whole in `lines`, up to the first that is not put
+/// so: the bytes of the rows put, which are as many as it writes; `rows` says how many there
+/// are. Made for many rows at once, in two quick looks at their bytes.
+std::size_t PutPlainRows(char* out, std::string_view lines, char delimiter, std::size_t fields, std::size_t& rows);
+
 /// The separators, for the writer of the rows.
 inline constexpr char kFieldEnd = '\t';
 inline constexpr char kRowEnd = '\n';

@@ -1,5 +1,6 @@
 #include "ModernPage.h"
 
+#include "DelimitedLines.h"
 #include "ModernAssets.h"
 #include "ModernTemplates.h"
 #include "ModernText.h"
@@ -7,6 +8,7 @@
 #include "Sha256.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tpl = modern_templates;
 
@@ -235,13 +237,7 @@ void ModernPage::WriteDataRow(StreamBuffer& out, std::span<const std::string_vie
     for (const std::string_view cell : cells)
         textBytes += cell.size();
     // The row's size as nearly every row has it: its texts need no escape.
-    if (!m_inBlock || (m_blockBytes != 0 && m_blockBytes + cells.size() + textBytes > tpl::kBlockBytes)) {
-        if (m_inBlock)
-            out.PutTemplate(tpl::kBlockEnd);
-        out.PutTemplate(tpl::kBlockStart);
-        m_inBlock = true;
-        m_blockBytes = 0;
-    }
+    StartBlockFor(out, cells.size() + textBytes);
     char* const start = out.BeginRow(cells.size() + data_block::kGrowth * textBytes, 0);
     if (start != nullptr) {
         char* at = start;
@@ -262,6 +258,92 @@ void ModernPage::WriteDataRow(StreamBuffer& out, std::span<const std::string_vie
     }
     out.PutTemplate({&data_block::kRowEnd, 1});
     m_blockBytes += cells.size() + textBytes;
+}
+
+// A block ends before a row would take it past its size; a larger row gets a block of its own.
+void ModernPage::StartBlockFor(StreamBuffer& out, std::size_t rowBytes)
+{
+    if (m_inBlock && (m_blockBytes == 0 || m_blockBytes + rowBytes <= tpl::kBlockBytes))
+        return;
+    if (m_inBlock)
+        out.PutTemplate(tpl::kBlockEnd);
+    out.PutTemplate(tpl::kBlockStart);
+    m_inBlock = true;
+    m_blockBytes = 0;
+}
+
+std::size_t ModernPage::WritePlainRows(StreamBuffer& out, std::string_view lines, char delimiter)
+{
+    if (m_columns == 0 || m_rows < tpl::kTableRows)
+        return 0;
+    EndTableBody(out);
+    constexpr std::size_t kBlockMarkup = tpl::kBlockEnd.size() + tpl::kBlockStart.size();
+    // The longest line looked at for a copy; a longer one goes as its cells.
+    constexpr std::size_t kLongestCopy = 64 * 1024;
+    // The room of the buffer below which a run of rows is not worth putting in before it is written.
+    constexpr std::size_t kLeastRoom = 4096;
+    std::size_t taken = 0;
+    while (taken < lines.size()) {
+        // As many rows as the open block has room for at once; the row that ends it, as the one
+        // that starts the next, row by row below.
+        if (m_inBlock && m_blockBytes != 0 && m_blockBytes < tpl::kBlockBytes) {
+            std::size_t room = tpl::kBlockBytes - m_blockBytes;
+            if (out.GetRoom() >= kLeastRoom)
+                room = std::min(room, out.GetRoom());
+            const std::string_view run = lines.substr(taken, room);
+            char* const start = out.BeginRow(run.size(), 0);
+            std::size_t rows = 0;
+            const std::size_t bytes
+                = start == nullptr ? 0 : data_block::PutPlainRows(start, run, delimiter, m_columns, rows);
+            if (bytes != 0) {
+                for (std::string_view put = run.substr(0, bytes); m_mayBeNumeric != 0 && !put.empty();) {
+                    const std::size_t end = put.find(data_block::kRowEnd);
+                    delimited_lines::Split(put.substr(0, end), delimiter, m_cells);
+                    Classify(m_cells);
+                    put.remove_prefix(end + 1);
+                }
+                out.EndRow(start + bytes);
+                m_rows += rows;
+                m_blockBytes += bytes;
+                taken += bytes;
+                continue;
+            }
+        }
+        const std::string_view rest = lines.substr(taken, kLongestCopy);
+        // Room for a block's end and start too, which the row is moved behind when it needs them.
+        char* const start = out.BeginRow(rest.size() + kBlockMarkup, 0);
+        if (start == nullptr)
+            break;
+        std::size_t rowBytes = 0;
+        char* const end = data_block::PutPlainRow(start, rest, delimiter, m_columns, rowBytes);
+        if (end == nullptr)
+            break;
+        if (m_mayBeNumeric != 0) {
+            delimited_lines::Split(rest.substr(0, rowBytes - 1), delimiter, m_cells);
+            Classify(m_cells);
+        }
+        ++m_rows;
+        if (m_inBlock && (m_blockBytes == 0 || m_blockBytes + rowBytes <= tpl::kBlockBytes)) {
+            out.EndRow(end);
+        } else {
+            char* at = start;
+            if (m_inBlock) {
+                std::memmove(start + kBlockMarkup, start, rowBytes);
+                std::memcpy(at, tpl::kBlockEnd.data(), tpl::kBlockEnd.size());
+                at += tpl::kBlockEnd.size();
+            } else {
+                std::memmove(start + tpl::kBlockStart.size(), start, rowBytes);
+            }
+            std::memcpy(at, tpl::kBlockStart.data(), tpl::kBlockStart.size());
+            at += tpl::kBlockStart.size();
+            out.EndRow(at + rowBytes);
+            m_inBlock = true;
+            m_blockBytes = 0;
+        }
+        m_blockBytes += rowBytes;
+        taken += rowBytes;
+    }
+    return taken;
 }
 
 std::string ModernPage::Facts() const

@@ -33,6 +33,12 @@ public:
     void WriteHead(StreamBuffer& out, std::span<const std::string_view> titles);
     /// Writes a data row of as many cells as the header row has.
     void WriteRow(StreamBuffer& out, std::span<const std::string_view> cells);
+    /// Writes data rows given as lines, each ending in LF, whose cells are the texts between
+    /// `delimiter`s, as `WriteRow` writes them, for as long as that is a copy of each line into a
+    /// data block (see `data_block::PutPlainRow`): of as many fields as the header row has cells,
+    /// below the table rows. Returns the bytes of the lines written; the row at that point, if
+    /// any, is for `WriteRow`.
+    std::size_t WritePlainRows(StreamBuffer& out, std::string_view lines, char delimiter);
     /// Writes the rest of the page; the head too when there was no header row.
     void WriteEnd(StreamBuffer& out);
 
@@ -44,6 +50,7 @@ private:
     void Classify(std::span<const std::string_view> cells);
     void WriteTableRow(StreamBuffer& out, std::span<const std::string_view> cells);
     void WriteDataRow(StreamBuffer& out, std::span<const std::string_view> cells);
+    void StartBlockFor(StreamBuffer& out, std::size_t rowBytes);
     void WriteLong(StreamBuffer& out, std::string_view text, bool field);
     void EndTableBody(StreamBuffer& out);
     [[nodiscard]] std::string Facts() const;
@@ -60,5 +67,6 @@ private:
     std::vector<ColumnKind> m_kinds;
     std::size_t m_mayBeNumeric = 0;  // columns whose kind a later cell may still change
     data_block::Needs m_needs;
-    std::string m_scratch;  // a field too large for the buffer's room
+    std::string m_scratch;                  // a field too large for the buffer's room
+    std::vector<std::string_view> m_cells;  // a plain row's cells, while a column may be numeric
 };

@@ -1,11 +1,14 @@
 #include "QuorvelWriter.h"
 
+#include "DelimitedLines.h"
 #include "ModernPage.h"
 #include "PageParts.h"
 #include "PageTemplates.h"
 #include "RowFiller.h"
 #include "SafeFileWriter.h"
 #include "StreamBuffer.h"
+
+#include <vector>
 
 namespace tpl = page_templates;
 
@@ -204,6 +207,30 @@ int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
         write(final.Texts());
     }
     return s.Check() ? static_cast<int>(cells) : 0;
+}
+
+bool QuorvelWriter::AddDelimitedRows(std::string_view lines, char delimiter)
+{
+    State& s = *m_state;
+    if (s.columns <= 0 || !s.MayWrite())
+        return false;
+    std::vector<std::string_view> cells;
+    while (!lines.empty()) {
+        if (s.style == PageStyle::Modern) {
+            lines.remove_prefix(s.Modern().WritePlainRows(s.buffer, lines, delimiter));
+            if (!s.Check())
+                return false;
+        }
+        // A row that is no plain copy, or any row of a classic page, goes as its cells.
+        const std::size_t lineEnd = lines.find('\n');
+        if (lineEnd == std::string_view::npos)
+            break;
+        delimited_lines::Split(lines.substr(0, lineEnd), delimiter, cells);
+        if (AddCellRow(cells) == 0)
+            return false;
+        lines.remove_prefix(lineEnd + 1);
+    }
+    return true;
 }
 
 bool QuorvelWriter::Finish()

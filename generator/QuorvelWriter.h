@@ -119,6 +119,14 @@ public:
         return AddCellRow(std::span<const std::string_view>(texts.begin(), texts.size()));
     }
 
+    /// Writes the data rows of `lines`: each line, ending in LF, is one row, whose cells are the
+    /// line's texts between `delimiter`s, each row as `AddCellRow` would write it. A modern page
+    /// copies such lines straight into its data, which makes them the fastest way in. Text after
+    /// the last LF is no row and is not read. Returns false, having written none or some of the
+    /// rows, when a row could not be written (see `GetLastWriteError`) or when there is no header
+    /// row.
+    bool AddDelimitedRows(std::string_view lines, char delimiter);
+
     /// Completes the page: writes the footer and everything still buffered, and completes a
     /// file without yet putting it in place (`SafeFileWriter::Prepare`), so that a set of pages
     /// can be completed one after another before any of them replaces its old file. A page with

@@ -60,6 +60,8 @@ public:
         }
         return m_data.get() + m_used;
     }
+    /// The bytes that go in before the buffer must be written.
+    [[nodiscard]] std::size_t GetRoom() const { return Free(); }
     /// Where the row that `BeginRow` made room for ended.
     void EndRow(char* end) { m_used = static_cast<std::size_t>(end - m_data.get()); }
     /// Encodes a UTF-8 text at `out`, which has room for `latin1::kMostBytesPerByte` times its
@@ -78,10 +80,11 @@ public:
                 std::memcpy(out + text.size() - 8, &last, 8);
                 return out + text.size();
             }
-        } else if (IsAscii(text)) {
+        } else if (text.size() < 8 && IsAscii(text)) {
             std::memcpy(out, text.data(), text.size());
             return out + text.size();
         }
+        // A longer text is not looked at first: the conversion copies its ASCII a word at a time.
         return latin1::ConvertInto(out, text);
     }
     /// Copies bytes that need no encoding.

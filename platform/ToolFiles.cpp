@@ -1,11 +1,9 @@
 #include "ToolFiles.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -30,15 +28,6 @@ long long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
         if (got >= 0 || errno != EINTR)
             return got;
     }
-}
-
-std::size_t UsableCores()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
-        return 1;
-    return static_cast<std::size_t>(std::max(CPU_COUNT(&cores), 1));
 }
 
 int OpenScratchFile(const std::string& folder)

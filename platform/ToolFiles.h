@@ -16,9 +16,6 @@
 /// that several threads may read one file at once; the count (0 at the end), or -1 with errno
 /// set. Where the position of `fd` moves with it (Windows), the caller puts it back.
 [[nodiscard]] long long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset);
-/// The number of cores this process may run on (as taskset or the job's affinity allows), at
-/// least one.
-[[nodiscard]] std::size_t UsableCores();
 /// A file for reading and writing in `folder` that has no name, or loses it at once, so that it
 /// is gone when it is closed or the program ends; -1 with errno set when none can be made.
 [[nodiscard]] int OpenScratchFile(const std::string& folder);

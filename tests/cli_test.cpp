@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -778,6 +780,38 @@ TEST_F(QuorvelPage, EscapingHoldsForRecordsLongerThanAnyReadBuffer)
         Read("page.html"), GeneratorPage({}, {"h", "i"}, {{"&lt;b&gt;" + rest, "&amp;" + rest}, {"plain", "row"}}));
 }
 
+TEST_F(QuorvelPage, CsvPageOnOneCoreIsTheSame)
+{
+    // Megabytes of rows, past the buffers that more cores hand between threads, with text to
+    // escape, quotes written twice and letters of every length.
+    std::string csv = "Name,Note,Amount\n";
+    for (int row = 0; row < 60000; ++row)
+        csv += "L\xC3\xA9"
+               "a \xCE\x9A\xCE\xB1 "
+            + std::to_string(row) + " (\xEC\x84\x9C\xEC\x9A\xB8),\"a \"\"q\"\", & <b>\"," + std::to_string(row * 7)
+            + ".5 \xF0\x9F\x98\x80\n";
+    WriteFile(File("in.csv"), csv);
+    const Outcome all = Run({"--csv", "in.csv", "--output", "page.html"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::string page = Read("page.html");
+    EXPECT_GT(page.size(), std::size_t{5} << 20);
+
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Outcome single = Run({"--csv", "in.csv", "--output", "page.html"});
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(single.status, 0);
+    EXPECT_EQ(single.err, all.err);
+    EXPECT_TRUE(Read("page.html") == page);
+}
+
 TEST_F(QuorvelPage, CharactersAcrossReadBuffersArriveWhole)
 {
     // Cells far longer than a read buffer, of characters of every length after 1 to 3 ASCII
@@ -1289,5 +1323,63 @@ TEST_F(QuorvelPage, LargePagedCsvIsCountedAsByOneReading)
         for (const std::string& file : Files())
             if (file != "in.csv")
                 fs::remove(File(file));
+    }
+}
+
+// A quoted field is always read a record at a time; an unquoted one that needs nothing done to
+// it may go into a modern page as the line it is on. Both must make the same page.
+TEST_F(QuorvelPage, ModernCsvPagesAreTheSameWhateverTheQuoting)
+{
+    const std::string odd[] = {"", "&", "a & b", "<b>x</b>", "<a@b.example>", "1 < 2", "x > y", "say \"hi\"", "#1",
+        "back\\slash", "tab\there", "Zo\xC3\xAB", "\xE2\x80\xA8", "\x01", "\x7F", "\xC2\x85", "a,b", "two\nlines",
+        "cr\rhere", "  ", "'", "~", std::string(300, 'w')};
+    std::mt19937 random(1878);
+    std::vector<std::vector<std::string>> rows = {{"Name", "Amount", "Note", "More"}};
+    for (int row = 1; row <= 6000; ++row) {
+        const std::string n = std::to_string(row);
+        std::vector<std::string> cells = {"Row " + n, n + ".5", "Note " + n, "x" + n};
+        if (row % 13 == 0)
+            cells[2 + random() % 2] = odd[random() % std::size(odd)];
+        if (row % 101 == 0)
+            cells.resize(1 + random() % 4);  // ragged
+        if (row % 97 == 0)
+            cells[0] += std::string(1 + random() % 5000, 'l');
+        rows.push_back(cells);
+    }
+    rows[4500][1] = "n/a";  // the numeric column's only word, far past the table rows
+    const auto csv = [&](bool quoteAll) {
+        std::string text;
+        for (const std::vector<std::string>& cells : rows) {
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const std::string& cell = cells[i];
+                const bool quoted = quoteAll || cell.find_first_of(",\"\r\n") != std::string::npos;
+                std::string field = cell;
+                for (std::size_t at = field.find('"'); at != std::string::npos; at = field.find('"', at + 2))
+                    field.insert(at, 1, '"');
+                text += (i == 0 ? "" : ",") + (quoted ? "\"" + field + "\"" : field);
+            }
+            text += text.size() % 7 == 0 ? "\r\n" : "\n";
+        }
+        return text;
+    };
+    WriteFile(File("plain.csv"), csv(false));
+    WriteFile(File("quoted.csv"), csv(true));
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--html"}, {"--delimiter", ","}}) {
+        SCOPED_TRACE(Join(more));
+        std::vector<std::string> plain = {"--style", "modern", "--csv", "plain.csv", "--output", "plain.html"};
+        std::vector<std::string> quoted = {"--style", "modern", "--csv", "quoted.csv", "--output", "quoted.html"};
+        plain.insert(plain.end(), more.begin(), more.end());
+        quoted.insert(quoted.end(), more.begin(), more.end());
+        ASSERT_EQ(Run(plain).status, 0);
+        ASSERT_EQ(Run(quoted).status, 0);
+        const std::string page = Read("plain.html");
+        EXPECT_NE(page.find("\"rows\":6000,"), std::string::npos);
+        // The captions and titles name the file: the rest is the table.
+        std::string expected = Read("quoted.html");
+        for (std::size_t at = expected.find("quoted.csv"); at != std::string::npos;
+             at = expected.find("quoted.csv", at))
+            expected.replace(at, 10, "plain.csv");
+        ASSERT_EQ(page.size(), expected.size());
+        EXPECT_TRUE(page == expected);
     }
 }

@@ -1,10 +1,12 @@
 #include "CsvReader.h"
 #include "DelimiterSearch.h"
 #include "LeadingLines.h"
+#include "TextScan.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,11 @@ Result Read(const std::string& input, std::size_t piece, char delimiter = ',')
         delimiter);
     const std::size_t step = piece == 0 ? input.size() : piece;
     for (std::size_t at = 0; at < input.size(); at += step) {
-        // A copy that dies after the call, so that a view kept too long reads freed memory.
-        const std::string chunk = input.substr(at, step);
+        // A copy that is overwritten and dies after the call, so that a view kept too long
+        // reads other bytes.
+        std::string chunk = input.substr(at, step);
         EXPECT_TRUE(reader.Feed(chunk));
+        chunk.assign(chunk.size(), '~');
     }
     result.finished = reader.Finish();
     result.unclosedQuoteLine = reader.GetUnclosedQuoteLine();
@@ -53,8 +57,10 @@ Result ReadInTwo(const std::string& input, std::size_t cut)
         result.lines.push_back(line);
         return true;
     });
-    for (const std::string& chunk : {input.substr(0, cut), input.substr(cut)})
+    for (std::string chunk : {input.substr(0, cut), input.substr(cut)}) {
         EXPECT_TRUE(reader.Feed(chunk));
+        chunk.assign(chunk.size(), '~');
+    }
     result.finished = reader.Finish();
     result.unclosedQuoteLine = reader.GetUnclosedQuoteLine();
     return result;
@@ -90,6 +96,10 @@ TEST(CsvReader, ReadsRecordsInAnyChunking)
         {"quoted comma and quotes", "\"x,y\",\"say \"\"hi\"\"\"\n", {{"x,y", "say \"hi\""}}, {1}},
         {"empty quoted field", "\"\",x,\"\"\n", {{"", "x", ""}}, {1}},
         {"a quote alone", "\"\"\"\"\n", {{"\""}}, {1}},
+        {"fields before and after quotes written twice", "ab,cd,\"e\"\"f\",gh,\"i\"\"j\"\"k\"\nxy,\"z\"\"\"\n",
+            {{"ab", "cd", "e\"f", "gh", "i\"j\"k"}, {"xy", "z\""}}, {1, 2}},
+        {"quotes written twice over lines, fields around", "a,\"b\"\"\r\nc\",d,\"\"\"\"\ne\n",
+            {{"a", "b\"\nc", "d", "\""}, {"e"}}, {1, 3}},
         {"quoted at the end without line break", "a,\"b c\"", {{"a", "b c"}}, {1}},
         {"line breaks inside quotes", "\"l1\r\nl2\rl3\nl4\",z\nnext\n", {{"l1\nl2\nl3\nl4", "z"}, {"next"}}, {1, 5}},
         {"quoted CR before the closing quote", "\"a\r\",b\n", {{"a\n", "b"}}, {1}},
@@ -408,4 +418,123 @@ TEST(CsvReader, FieldLongerThanItsLimitStopsTheReading)
             EXPECT_EQ(records, c.records);
         }
     }
+}
+
+namespace {
+
+struct MarkedResult {
+    Result result;
+    std::uint64_t oversizedLine = 0;
+    std::uint64_t records = 0;
+    std::uint64_t line = 0;
+    std::size_t linesTaken = 0;  // records that came as lines
+
+    friend bool operator==(const MarkedResult&, const MarkedResult&) = default;
+};
+
+// Reads `input` in chunks of `piece` bytes (cut between characters), each with its marks, as CSV
+// mode reads; with `lines`, the records after the first go to a lines sink of as many fields as
+// the first record has, and are split again here.
+MarkedResult ReadMarked(const std::string& input, std::size_t piece, char delimiter, bool lines, std::size_t limit)
+{
+    MarkedResult marked;
+    Result& result = marked.result;
+    CsvReader* self = nullptr;
+    const auto take = [&](std::vector<std::string> record, std::uint64_t line) {
+        result.records.push_back(std::move(record));
+        result.lines.push_back(line);
+    };
+    CsvReader reader(
+        [&](CsvReader::Record fields, std::uint64_t line) {
+            take({fields.begin(), fields.end()}, line);
+            if (lines && result.records.size() == 1)
+                self->SetLinesSink(
+                    [&](std::string_view text, std::size_t rows, std::uint64_t first) {
+                        for (std::size_t row = 0; row < rows; ++row) {
+                            const std::size_t end = text.find('\n');
+                            EXPECT_NE(end, std::string_view::npos);
+                            std::vector<std::string> record;
+                            for (std::size_t at = 0;;) {
+                                const std::size_t next = text.find(delimiter, at);
+                                if (next == std::string_view::npos || next > end) {
+                                    record.emplace_back(text.substr(at, end - at));
+                                    break;
+                                }
+                                record.emplace_back(text.substr(at, next - at));
+                                at = next + 1;
+                            }
+                            take(std::move(record), first + row);
+                            text.remove_prefix(end + 1);
+                            ++marked.linesTaken;
+                        }
+                        EXPECT_TRUE(text.empty());
+                        return true;
+                    },
+                    fields.size());
+            return true;
+        },
+        delimiter);
+    self = &reader;
+    reader.SetMaxFieldSize(limit);
+    const std::size_t step = piece == 0 ? input.size() : piece;
+    bool goOn = true;
+    for (std::size_t at = 0; at < input.size() && goOn;) {
+        std::size_t end = std::min(input.size(), at + step);
+        while (end < input.size() && (static_cast<unsigned char>(input[end]) & 0xC0) == 0x80)
+            ++end;
+        // A copy that dies after the call, so that a view kept too long reads freed memory.
+        const std::string chunk = input.substr(at, end - at);
+        std::vector<std::uint64_t> look(text_scan::MarkWords(chunk.size()));
+        std::vector<std::uint64_t> ends(look.size());
+        std::vector<std::uint64_t> stops(look.size());
+        text_scan::MarkBytesToLookAt(chunk, look.data());
+        text_scan::MarkStructure(chunk, delimiter, ends.data(), stops.data());
+        goOn = reader.Feed(chunk, ends.data(), stops.data(), look.data());
+        at = end;
+    }
+    if (goOn) {
+        result.finished = reader.Finish();
+        result.unclosedQuoteLine = reader.GetUnclosedQuoteLine();
+    }
+    marked.oversizedLine = reader.GetOversizedFieldLine();
+    marked.records = reader.GetRecordCount();
+    marked.line = reader.GetLine();
+    return marked;
+}
+
+}  // namespace
+
+TEST(CsvReader, LinesTakenAtOnceAreTheRecordsTheyHold)
+{
+    const std::string pieces[] = {"a", "bc", "12", ",", ",", ",", ";", "\"", "\"\"", "\r\n", "\r", "\n", "\n", "\n",
+        "\n\n", "&", "<", "\xC3\xA9", " ", "xyzxyzxyz", "\t", std::string(1, '\0')};
+    std::mt19937 random(4180);
+    std::vector<std::string> inputs = {"a,b\n1,2\n3,4\n", "a,b\n1,2\n3,4", "a,b\n1\n,\n1,2,3\n4,5\n",
+        "h\n" + std::string(3000, 'x') + "\n" + std::string(70, 'y') + "\n"};
+    for (int i = 0; i < 120; ++i) {
+        // A header of plain fields, then lines of mostly plain fields.
+        std::string input = "h1,h2,h3\n";
+        for (int line = 0, lines = static_cast<int>(random() % 200); line < lines; ++line) {
+            input += "Row " + std::to_string(line);
+            for (int field = 0, fields = static_cast<int>(random() % 4); field < fields; ++field)
+                input += random() % 8 == 0 ? pieces[random() % std::size(pieces)] : "," + std::to_string(random());
+            input += "\n";
+        }
+        inputs.push_back(input);
+    }
+    std::size_t linesTaken = 0;
+    for (const std::string& input : inputs)
+        for (const char delimiter : {',', ';'})
+            for (const std::size_t limit : {std::size_t(-1), std::size_t{4}, std::size_t{12}})
+                for (const std::size_t piece : {0, 1, 7, 64, 1000}) {
+                    SCOPED_TRACE(testing::PrintToString(input) + " split by " + delimiter + ", fields up to "
+                        + std::to_string(limit) + ", pieces of " + std::to_string(piece));
+                    const MarkedResult expected = ReadMarked(input, piece, delimiter, false, limit);
+                    MarkedResult actual = ReadMarked(input, piece, delimiter, true, limit);
+                    EXPECT_EQ(expected.linesTaken, 0u);
+                    linesTaken += actual.linesTaken;
+                    actual.linesTaken = 0;
+                    EXPECT_EQ(actual, expected);
+                }
+    EXPECT_GT(linesTaken, 10000u) << "the lines sink takes the plain lines";
 }

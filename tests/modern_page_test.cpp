@@ -1,4 +1,5 @@
 #include "DataBlock.h"
+#include "DelimitedLines.h"
 #include "ModernAssets.h"
 #include "ModernTemplates.h"
 #include "ModernText.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,66 @@ TEST(DataBlock, TheInlineFieldIsTheFieldForEveryCell)
     }
 }
 
+// The pieces that tricky lines are made of: every kind of byte the block writes otherwise, the
+// delimiters, references, tags, links and non-ASCII text.
+const std::string kLinePieces[] = {"Row 1", "x", "", ",", ",", ";", "\t", "\\", "&", "&amp;", "<", "<b>", "<br>", ">",
+    "\"", "'", "~", " ", "12", "-3.5", "1e5", std::string(1, '\0'), "\x1F", "\x7F", "\x80", "\xC3\xA9", "\xE2\x80\xA8",
+    "\xFF", "\r", "<a href=\"https://x.example/\">x</a>", "<a@b.example>", "aaaaaaaaaaaaaaaaaaa"};
+
+// A line of `pieces` random pieces, without its LF.
+std::string TrickyLine(std::mt19937& random, std::size_t pieces)
+{
+    std::string line;
+    for (std::size_t i = 0; i < pieces; ++i)
+        line += kLinePieces[random() % std::size(kLinePieces)];
+    return line;
+}
+
+bool IsPlainForTheBlock(std::string_view cell)
+{
+    return std::all_of(
+        cell.begin(), cell.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '\\' && c != '&' && c != '<'; });
+}
+
+TEST(DataBlock, APlainRowIsItsFieldsAsTheyAre)
+{
+    std::mt19937 random(18);
+    std::vector<std::string> lines = {"", ",", "a", "abcdefg", "abcdefgh", "abcdefghi", ",,,,,,,,",
+        std::string(300, ','), std::string(300, 'x'), std::string(5000, 'y') + "," + std::string(3000, 'z')};
+    for (int i = 0; i < 20000; ++i)
+        lines.push_back(TrickyLine(random, random() % 12));
+    for (const char delimiter : {',', ';', '\t', 'a'})
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(testing::PrintToString(line) + " split by " + testing::PrintToString(delimiter));
+            std::vector<std::string_view> cells;
+            delimited_lines::Split(line, delimiter, cells);
+            const bool plain = std::all_of(cells.begin(), cells.end(), IsPlainForTheBlock);
+            std::string expected;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                data_block::Needs needs;
+                expected += (i == 0 ? "" : "\t") + Field(cells[i], needs);
+            }
+            expected += '\n';
+            // Text after the line is not read, and a line with no LF is no row.
+            const std::string lines2 = line + "\n" + TrickyLine(random, 3) + "\n";
+            for (const std::size_t fields : {cells.size(), cells.size() + 1, cells.size() - 1}) {
+                std::string out(lines2.size(), '\0');
+                std::size_t lineBytes = 0;
+                const char* const end = data_block::PutPlainRow(out.data(), lines2, delimiter, fields, lineBytes);
+                if (!plain || fields != cells.size()) {
+                    EXPECT_EQ(end, nullptr) << fields << " fields";
+                    continue;
+                }
+                ASSERT_NE(end, nullptr);
+                EXPECT_EQ(lineBytes, line.size() + 1);
+                EXPECT_EQ(std::string(static_cast<const char*>(out.data()), end), expected);
+            }
+            std::string out(line.size() + 1, '\0');
+            std::size_t lineBytes = 0;
+            EXPECT_EQ(data_block::PutPlainRow(out.data(), line, delimiter, cells.size(), lineBytes), nullptr);
+        }
+}
+
 // A modern page of `rows` rows (each a list of cells) under `titles`, with the texts given.
 std::string ModernPage(const std::vector<std::string>& titles, const std::vector<std::vector<std::string>>& rows,
     const std::string& link = "https://example.org/", const std::string& banner = "")
@@ -312,6 +374,140 @@ TEST(ModernPage, CellsOfAMegabyteStreamThroughWhole)
     EXPECT_NE(page.find("<td dir=\"auto\">" + big + "</td>"), std::string::npos);
     const std::string block = Between(page, "<template class=\"quorvel-rows\">", "</template>");
     EXPECT_EQ(block, std::string(1 << 20, 'x') + "\xC3\xAB" + std::string(1 << 20, 'y') + "\\a\n");
+}
+
+TEST(DataBlock, PlainRowsAreEachPlainRowInTurn)
+{
+    std::mt19937 random(1878);
+    for (int i = 0; i < 4000; ++i) {
+        // Mostly plain rows of three fields, some of another count, some tricky, some long.
+        std::string lines;
+        for (int row = 0, rows = static_cast<int>(random() % 40); row < rows; ++row) {
+            const unsigned kind = random() % 16;
+            if (kind == 0)
+                lines += TrickyLine(random, random() % 6);
+            else if (kind == 1)
+                lines += "a,b";
+            else if (kind == 2)
+                lines += std::string(random() % 300, 'x') + ",," + std::string(random() % 9, 'y');
+            else
+                lines += "Row " + std::to_string(random()) + ",Row " + std::to_string(row) + "," + std::to_string(i);
+            lines += '\n';
+        }
+        lines += TrickyLine(random, random() % 3);  // what follows the last whole line
+        SCOPED_TRACE(testing::PrintToString(lines));
+        std::string expected(lines.size(), '\0');
+        std::size_t expectedBytes = 0;
+        std::size_t expectedRows = 0;
+        std::size_t lineBytes = 0;
+        while (data_block::PutPlainRow(
+                   expected.data() + expectedBytes, std::string_view(lines).substr(expectedBytes), ',', 3, lineBytes)
+            != nullptr) {
+            expectedBytes += lineBytes;
+            ++expectedRows;
+        }
+        std::string out(lines.size(), '\0');
+        std::size_t rows = 0;
+        const std::size_t bytes = data_block::PutPlainRows(out.data(), lines, ',', 3, rows);
+        ASSERT_EQ(bytes, expectedBytes);
+        EXPECT_EQ(rows, expectedRows);
+        EXPECT_EQ(out.substr(0, bytes), expected.substr(0, bytes));
+    }
+}
+
+// The page of `lines` (rows as delimited lines), given to the writer row by row or, in pieces of
+// whole lines, as lines.
+std::string PageOfLines(
+    const std::string& lines, char delimiter, PageStyle style, bool mailLinks, bool asLines, std::mt19937& random)
+{
+    QuorvelWriter page("T", "A", "C", "", "L", "LT", "#C0C0C0", "#000000", &FixedMoment);
+    page.SetStyle(style);
+    page.SetMailLinks(mailLinks);
+    TempFolder folder;
+    const std::string file = (folder / "page.html").string();
+    EXPECT_TRUE(page.Open(file));
+    page.AddHeadlineRow(4, "a", "b", "c", "d");
+    std::string_view rest = lines;
+    std::vector<std::string_view> cells;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        if (asLines) {
+            for (std::size_t more = random() % 2000; more > 0 && end + 1 < rest.size(); --more)
+                end = rest.find('\n', end + 1);
+            EXPECT_TRUE(page.AddDelimitedRows(rest.substr(0, end + 1), delimiter));
+        } else {
+            delimited_lines::Split(rest.substr(0, end), delimiter, cells);
+            EXPECT_NE(page.AddCellRow(cells), 0);
+        }
+        rest.remove_prefix(end + 1);
+    }
+    EXPECT_TRUE(page.Commit());
+    return ReadFile(file);
+}
+
+TEST(QuorvelWriter, DelimitedRowsAreTheRowsTheyHold)
+{
+    struct Case {
+        const char* name;
+        std::size_t rows;
+        std::size_t odd;       // one row in this many is a tricky line
+        std::size_t longRows;  // one row in this many is long
+        bool numeric;
+        std::size_t wordAt = 0;  // the row that has a plain word in each numeric column, if any
+    };
+    const Case cases[] = {
+        {"a few rows", 20, 3, 0, false},
+        {"plain rows past the table", 5000, 0, 0, false},
+        {"tricky rows past the table", 5000, 7, 0, false},
+        {"numbers", 4000, 0, 0, true},
+        {"numbers and then a word", 4000, 0, 0, true, 3999},
+        {"numbers and then a tricky line", 4000, 3999, 0, true},
+        {"rows around a block's size", 3000, 11, 97, false},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(static_cast<unsigned>(c.rows + c.odd));
+        for (const char delimiter : {',', '\t'}) {
+            std::string lines;
+            for (std::size_t row = 1; row <= c.rows; ++row) {
+                const std::string n = std::to_string(row);
+                if (c.odd != 0 && row % c.odd == 0)
+                    lines += TrickyLine(random, random() % 9);
+                else if (c.longRows != 0 && row % c.longRows == 0)
+                    lines += std::string(1000 + random() % 70000, 'w') + delimiter + "x" + delimiter + delimiter;
+                else if (row == c.wordAt)
+                    lines += std::string("x") + delimiter + "x" + delimiter + "x" + delimiter + "x";
+                else if (c.numeric)
+                    lines
+                        += n + delimiter + "-" + n + ".5" + delimiter + n + "e3" + delimiter + (row % 5 == 0 ? "" : n);
+                else
+                    lines += "Row " + n + delimiter + "Row " + n + delimiter + "Row " + n + delimiter + "Row " + n;
+                lines += '\n';
+            }
+            for (const PageStyle style : {PageStyle::Modern, PageStyle::Classic})
+                for (const bool mailLinks : {false, true}) {
+                    SCOPED_TRACE(std::string(c.name) + (delimiter == ',' ? ", commas" : ", tabs")
+                        + (style == PageStyle::Modern ? ", modern" : ", classic") + (mailLinks ? ", mail links" : ""));
+                    const std::string rows = PageOfLines(lines, delimiter, style, mailLinks, false, random);
+                    const std::string asLines = PageOfLines(lines, delimiter, style, mailLinks, true, random);
+                    ASSERT_EQ(rows.size(), asLines.size());
+                    EXPECT_TRUE(rows == asLines);
+                    if (c.numeric && c.odd == 0 && style == PageStyle::Modern) {
+                        EXPECT_NE(rows.find(c.wordAt != 0 ? "\"numeric\":[0,0,0,0]" : "\"numeric\":[1,1,1,1]"),
+                            std::string::npos);
+                    }
+                }
+        }
+    }
+}
+
+TEST(QuorvelWriter, DelimitedRowsNeedTheHeaderRow)
+{
+    QuorvelWriter page("T", "A", "C", "", "L", "LT", "#C0C0C0", "#000000", &FixedMoment);
+    page.SetStyle(PageStyle::Modern);
+    TempFolder folder;
+    ASSERT_TRUE(page.Open((folder / "p.html").string()));
+    EXPECT_FALSE(page.AddDelimitedRows("a,b\n", ','));
+    EXPECT_TRUE(page.Commit()) << "as a row before the header row, they are no failure";
 }
 
 TEST(ModernPage, ClassicStaysTheDefault)

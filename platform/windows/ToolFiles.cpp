@@ -49,18 +49,6 @@ long long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
     return -1;
 }
 
-std::size_t UsableCores()
-{
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
-        return 1;
-    std::size_t cores = 0;
-    for (; process != 0; process &= process - 1)
-        ++cores;
-    return cores;
-}
-
 int OpenScratchFile(const std::string& folder)
 {
     std::error_code error;
