@@ -1,5 +1,6 @@
 #include "CsvMode.h"
 
+#include "CsvPieceCount.h"
 #include "CsvReader.h"
 #include "CsvRecordCount.h"
 #include "CsvTable.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -53,6 +55,11 @@ constexpr std::size_t kSearchLimit = 1024 * 1024;
 // Work this large shows progress on a terminal.
 constexpr std::uint64_t kLargeInput = 8 * 1024 * 1024;
 constexpr std::uint64_t kManyRows = 200000;
+// A paged set's count goes on in pieces on this many threads at most, each of this much text at
+// least, for an input of more than this.
+constexpr std::size_t kMostCountThreads = 8;
+constexpr std::uint64_t kSmallestPiece = 1024 * 1024;
+constexpr std::uint64_t kPiecesWorthIt = 4 * 1024 * 1024;
 
 std::string Quoted(std::string_view text)
 {
@@ -107,6 +114,26 @@ public:
     [[nodiscard]] bool IsRegularFile() const { return m_regular; }
     /// The size of a regular file; 0 for a pipe or terminal, whose size is not known.
     [[nodiscard]] std::uint64_t GetSize() const { return m_size; }
+    /// Where in a regular file reading began.
+    [[nodiscard]] std::uint64_t GetStart() const { return static_cast<std::uint64_t>(m_start); }
+
+    /// Counts the records of a regular file from byte `offset` on, in pieces on `options.threads`
+    /// threads (see `CountRecordsInPieces`), leaving the position of reading where it was.
+    std::optional<std::uint64_t> CountRecordsFrom(std::uint64_t offset, const PieceCountOptions& options)
+    {
+        const off_t position = lseek(m_fd, 0, SEEK_CUR);
+        if (position < 0)
+            return std::nullopt;
+        const int fd = m_fd;
+        const std::optional<std::uint64_t> records = CountRecordsInPieces(
+            [fd](char* buffer, std::size_t size, std::uint64_t at) { return ReadAt(fd, buffer, size, at); }, offset,
+            m_size, options);
+        if (lseek(m_fd, position, SEEK_SET) != position) {
+            m_lostPosition = errno;  // the reading cannot go on: it says so at its next read
+            return std::nullopt;
+        }
+        return records;
+    }
 
     /// Keeps every byte read from now on in the file `fd` (which it then owns), so that an input
     /// that cannot be read twice can be read again from there.
@@ -134,6 +161,10 @@ public:
     /// Reads up to `size` bytes; 0 at the end, -1 on an error (see GetError).
     long long Read(char* buffer, std::size_t size)
     {
+        if (m_lostPosition != 0) {
+            m_error = m_lostPosition;
+            return -1;
+        }
         const long long got = ReadSome(m_fd, buffer, size);
         if (got < 0)
             m_error = errno;
@@ -152,6 +183,7 @@ private:
     off_t m_start = 0;
     int m_copy = -1;
     std::error_code m_copyError;
+    int m_lostPosition = 0;  // why the position of reading could not be put back, if it could not
 };
 
 // The column, in characters, of the next character of a text given piece by piece.
@@ -215,8 +247,15 @@ void ShowProgress(
 struct Reading {
     int status = kExitSuccess;
     std::uint64_t bytesRead = 0;
-    std::string note;  ///< what standard error should say of a reading that went well
+    std::string note;                    ///< what standard error should say of a reading that went well
+    std::uint64_t rowsCountedApart = 0;  ///< data rows that a count of the rest found, beyond the table's
 };
+
+// Counts the data rows of the rest of the input from a byte right after a record, apart from
+// the reading, given the delimiter and the table's columns: their number, or nothing when that
+// count cannot tell (the reading then goes on and finds what there is to report).
+using RestCount
+    = std::function<std::optional<std::uint64_t>(std::uint64_t offset, char delimiter, std::size_t columns)>;
 
 // Built by appending: GCC 12 warns wrongly (-Wrestrict) of `"text" + std::string(...)` at -O3.
 std::string DelimiterName(char delimiter, char quote)
@@ -264,7 +303,7 @@ std::string OneColumnNote(const DelimiterSearch& search, char delimiter, const s
 // `CsvRecordCount`, whose records are only counted (and checked as the rows would be).
 template <class Reader>
 Reading ReadTable(Input& input, const PageOptions& options, const std::string& messageName, CsvTable& table,
-    ProgressLine& progress, std::string_view doing)
+    ProgressLine& progress, std::string_view doing, RestCount countRest = {})
 {
     constexpr bool kRows = std::is_same_v<Reader, CsvReader>;
     std::optional<Reader> reader;
@@ -350,6 +389,8 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     std::size_t carried = 0;  // bytes at the start of the buffer that the decoder gave back
     std::uint64_t bytesRead = 0;
     bool complete = true;
+    std::uint64_t rowsCountedApart = 0;
+    bool restCounted = false;
     for (;;) {
         const long long got = input.Read(buffer.get() + carried, kCarryRoom + kChunkSize - carried);
         if (got < 0)
@@ -367,7 +408,27 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
         if (!searched)
             searched = search.Feed(decoded);
         bool goOn = true;
-        if (reader) {
+        if (reader && countRest && !ended && decoder.IsCheckingUtf8() && table.HasHeader()) {
+            // The text up to its last line feed here, then the rest counted apart when that line
+            // feed ended a record; else on as before.
+            const std::size_t lastLineFeed = decoded.rfind('\n');
+            const std::string_view head
+                = decoded.substr(0, lastLineFeed == std::string_view::npos ? 0 : lastLineFeed + 1);
+            goOn = feed(head);
+            if (goOn && !head.empty() && !reader->IsInsideRecord()) {
+                const std::uint64_t offset = input.GetStart() + bytesRead - bytes.size()
+                    + static_cast<std::uint64_t>(head.data() + head.size() - bytes.data());
+                if (const std::optional<std::uint64_t> rest
+                    = countRest(offset, reader->GetDelimiter(), table.GetColumns())) {
+                    rowsCountedApart = *rest;
+                    restCounted = true;
+                } else {
+                    countRest = {};  // something to report lies ahead: this reading finds it
+                }
+            }
+            if (goOn && !restCounted)
+                goOn = feed(decoded.substr(head.size()));
+        } else if (reader) {
             goOn = feed(decoded);
         } else if (leading.IsDone()) {
             const bool settled = options.delimiter || leading.GetDelimiter() || searched;
@@ -387,7 +448,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             complete = false;
             break;
         }
-        if (ended)
+        if (ended || restCounted)
             break;
         carried = decoder.GetUnused();
         std::memmove(buffer.get(), bytes.data() + bytes.size() - carried, carried);
@@ -418,7 +479,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
                                 : " is empty: the first line must hold the column titles"));
     }
     const std::string note = table.GetColumns() == 1 ? OneColumnNote(search, delimiter(), messageName) : std::string();
-    return {kExitSuccess, bytesRead, note};
+    return {kExitSuccess, bytesRead, note, rowsCountedApart};
 }
 
 // Rows that are only counted.
@@ -480,8 +541,21 @@ Count CountDataRows(Input& input, const PageOptions& options, const std::string&
     RowCount rows;
     CsvTable counting(rows, messageName, true);
     counting.SetHeaderRecord(!options.noHeader);
+    // A regular file in UTF-8 is counted on several cores: after its first records, in pieces.
+    RestCount countRest;
+    const std::size_t threads = std::min(UsableCores(), kMostCountThreads);
+    if (input.IsRegularFile() && threads > 1 && input.GetSize() > input.GetStart() + kPiecesWorthIt)
+        countRest = [&](std::uint64_t offset, char delimiter, std::size_t columns) {
+            const auto maxField = static_cast<std::size_t>(
+                std::min<std::uint64_t>(options.maxFieldSize, std::numeric_limits<std::size_t>::max()));
+            const std::uint64_t left = input.GetSize() > offset ? input.GetSize() - offset : 0;
+            const auto pieces = static_cast<std::size_t>(std::min<std::uint64_t>(threads, left / kSmallestPiece));
+            if (pieces < 2)
+                return std::optional<std::uint64_t>();
+            return input.CountRecordsFrom(offset, {delimiter, maxField, columns, pieces});
+        };
     const Reading reading = ReadTable<CsvRecordCount>(
-        input, options, messageName, counting, progress, "counting the rows of " + inputName);
+        input, options, messageName, counting, progress, "counting the rows of " + inputName, countRest);
     if (reading.status != kExitSuccess)
         return {reading.status, 0};
     if (input.GetCopyError())
@@ -491,7 +565,7 @@ Count CountDataRows(Input& input, const PageOptions& options, const std::string&
         Report("Could not read " + Quoted(*options.csv) + ": " + ErrorText(input.GetError()));
         return {kExitUsageError, 0};
     }
-    return {kExitSuccess, counting.GetDataRows()};
+    return {kExitSuccess, counting.GetDataRows() + reading.rowsCountedApart};
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ public:
     [[nodiscard]] std::uint64_t GetLine() const { return m_machine.GetLine(); }
     /// True while a record has begun that the input has not finished yet.
     [[nodiscard]] bool IsInsideRecord() const { return m_machine.IsInsideRecord(); }
+    /// The delimiter that separates the fields.
+    [[nodiscard]] char GetDelimiter() const { return m_machine.GetDelimiter(); }
     /// The number of records handed to the sink so far.
     [[nodiscard]] std::uint64_t GetRecordCount() const { return m_machine.GetRecordCount(); }
 

@@ -103,6 +103,11 @@ InputDecoder::InputDecoder(std::string_view encoding)
     : m_named(encoding)
 { }
 
+std::size_t InputDecoder::WellFormedUtf8Length(std::string_view bytes)
+{
+    return FindIllFormed(bytes).at;
+}
+
 bool InputDecoder::IsKnownEncoding(std::string_view name)
 {
     return TextConverter::IsKnown(std::string(name));

@@ -55,6 +55,13 @@ public:
     /// The encoding the input is read in, for messages: "UTF-8", "UTF-16LE", "UTF-16BE" or the
     /// name given. Known once `Decode` has returned text or a fault.
     [[nodiscard]] const std::string& GetEncoding() const { return m_encoding; }
+    /// True once the input is known to be UTF-8, which is checked and not converted: the text
+    /// is then the bytes themselves.
+    [[nodiscard]] bool IsCheckingUtf8() const { return m_started && m_utf8; }
+    /// How many of the first bytes of `bytes` are well-formed UTF-8, as `Decode` checks them (no
+    /// byte-order mark is looked for): all of them, or up to the first that is not a character
+    /// or begins one that `bytes` does not complete.
+    [[nodiscard]] static std::size_t WellFormedUtf8Length(std::string_view bytes);
     /// True when the input is read as UTF-8 only because neither a name nor a byte-order mark
     /// said otherwise, so that a fault may well mean another encoding.
     [[nodiscard]] bool IsUtf8ByDefault() const { return m_byDefault; }

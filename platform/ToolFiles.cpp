@@ -21,6 +21,15 @@ long long ReadSome(int fd, char* buffer, std::size_t size)
     }
 }
 
+long long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
+{
+    for (;;) {
+        const ssize_t got = pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
 int OpenScratchFile(const std::string& folder)
 {
     const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 /// Reads up to `size` bytes from `fd`, going on after signals; the count (0 at the end), or -1
 /// with errno set.
 [[nodiscard]] long long ReadSome(int fd, char* buffer, std::size_t size);
+/// Reads up to `size` bytes of the file `fd` from byte `offset` on, going on after signals, so
+/// that several threads may read one file at once; the count (0 at the end), or -1 with errno
+/// set. Where the position of `fd` moves with it (Windows), the caller puts it back.
+[[nodiscard]] long long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset);
 /// A file for reading and writing in `folder` that has no name, or loses it at once, so that it
 /// is gone when it is closed or the program ends; -1 with errno set when none can be made.
 [[nodiscard]] int OpenScratchFile(const std::string& folder);

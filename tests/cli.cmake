@@ -1,5 +1,6 @@
 quorvel_add_test(csv_reader_test csv_reader_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(csv_record_count_test csv_record_count_test.cpp LIBRARIES Quorvel::Csv)
+quorvel_add_test(csv_piece_count_test csv_piece_count_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(input_decoder_test input_decoder_test.cpp LIBRARIES Quorvel::Csv)
 quorvel_add_test(marked_escape_test marked_escape_test.cpp TrickyText.h LIBRARIES Quorvel::PageTool)
 quorvel_add_test(text_scan_test text_scan_test.cpp TrickyText.h EachInstructionSet.h EachInstructionSet.cpp

@@ -1267,6 +1267,65 @@ TEST_F(QuorvelPage, ModernPagesOfASetLinkAsPreviousAndNext)
     EXPECT_NE(Read("page-3.html").find("<a href=\"https://example.org/\">"), std::string::npos);
 }
 
+// A large file's count runs in pieces on several threads: the set must come out as from one
+// count, however the records' quotes and line breaks fall across the pieces, and a fault deep in
+// the file must be told as before, with its line.
+TEST_F(QuorvelPage, LargePagedCsvIsCountedAsByOneReading)
+{
+    // About 6 MiB of records whose line feeds lie mostly inside quotes, with CRLF, empty lines and
+    // characters of two to four bytes, so that the pieces' cuts fall in every kind of place.
+    const std::uint64_t records = 100000;
+    std::string csv = "name,note\r\n";
+    for (std::uint64_t row = 1; row <= records; ++row) {
+        csv += "\"r" + std::to_string(row) + "\n\xC3\xA9\n\xE2\x82\xAC\",\"";
+        csv += std::string(row % 40, 'x') + "\n\xF0\x9F\x98\x80 \"\"q\"\"\n\n\"\r\n";
+        if (row % 1000 == 0)
+            csv += "\n\r\n";
+    }
+    const std::uint64_t perPage = 30000;
+    const std::uint64_t pages = (records + perPage - 1) / perPage;
+    // The line after the records: each holds five line breaks in quotes and one after it, every
+    // 1000th two empty lines more.
+    const std::uint64_t tailLine = 1 + records * 6 + records / 1000 * 2 + 1;
+    struct Case {
+        const char* name;
+        std::string tail;  // after the records
+        std::string message;
+    } cases[] = {
+        {"records alone", "", ""},
+        {"a record too wide at the end", "1,2,3\n",
+            "in.csv line " + std::to_string(tailLine)
+                + " has 3 fields, more than the 2 columns of the header on line 1; nothing was written"},
+        {"a quote not closed at the end", "1,\"2\n3\n",
+            "in.csv line " + std::to_string(tailLine) + ": a quoted field is not closed by the end of the input"},
+        {"a byte that is not UTF-8 at the end", "1,caf\xE9\n",
+            "in.csv line " + std::to_string(tailLine)
+                + ", column 6: byte 0xE9 is not valid UTF-8; for a file in another encoding, give it: most likely "
+                  "--encoding windows-1252"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(File("in.csv"), csv + c.tail);
+        const Outcome outcome
+            = Run({"--csv", "in.csv", "--rows-per-page", std::to_string(perPage), "--output", "page.html"});
+        if (!c.message.empty()) {
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_EQ(outcome.err, "quorvel-page: " + c.message + "\n");
+            EXPECT_EQ(Files(), std::vector<std::string>{"in.csv"});
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(Files().size(), pages + 1);
+        const std::string last = Read("page-" + std::to_string(pages) + ".html");
+        EXPECT_NE(last.find("page " + std::to_string(pages) + " of " + std::to_string(pages)), std::string::npos);
+        EXPECT_EQ(Count(last, "<td valign"), (records - (pages - 1) * perPage) * 2);
+        for (const std::string& file : Files())
+            if (file != "in.csv")
+                fs::remove(File(file));
+    }
+}
+
 // A quoted field is always read a record at a time; an unquoted one that needs nothing done to
 // it may go into a modern page as the line it is on. Both must make the same page.
 TEST_F(QuorvelPage, ModernCsvPagesAreTheSameWhateverTheQuoting)

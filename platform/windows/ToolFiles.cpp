@@ -29,6 +29,26 @@ long long ReadSome(int fd, char* buffer, std::size_t size)
     return _read(fd, buffer, count);
 }
 
+long long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
+{
+    const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const auto count = static_cast<DWORD>(size < INT_MAX ? size : INT_MAX);
+    if (ReadFile(file, buffer, count, &got, &at))
+        return static_cast<long long>(got);
+    if (GetLastError() == ERROR_HANDLE_EOF)
+        return 0;
+    errno = EIO;
+    return -1;
+}
+
 int OpenScratchFile(const std::string& folder)
 {
     std::error_code error;
