@@ -142,14 +142,17 @@ template <class D> hn::Mask<D> MarksOf(D d, const std::uint8_t* at)
 {
     const auto splat = [d](std::uint8_t byte) { return hn::Set(d, byte); };
     const auto v0 = hn::LoadU(d, at);
-    const auto v1 = hn::LoadU(d, at + 1);
-    const auto v2 = hn::LoadU(d, at + 2);
-    const auto v3 = hn::LoadU(d, at + 3);
     const auto control
         = hn::AndNot(hn::Or(hn::Eq(v0, splat('\t')), hn::Eq(v0, splat('\n'))), hn::Eq(hn::Min(v0, splat(0x1F)), v0));
     const auto markup = hn::Or(hn::Or(hn::Or(hn::Eq(v0, splat('&')), hn::Eq(v0, splat('<'))),
                                    hn::Or(hn::Eq(v0, splat('>')), hn::Eq(v0, splat('"')))),
         hn::Or(hn::Eq(v0, splat('#')), hn::Eq(v0, splat(0x7F))));
+    // Every longer form begins with a byte above ASCII: text without one, as most is, has none.
+    if (hn::AllTrue(d, hn::Eq(hn::Min(v0, splat(0x7F)), v0)))
+        return hn::Or(control, markup);
+    const auto v1 = hn::LoadU(d, at + 1);
+    const auto v2 = hn::LoadU(d, at + 2);
+    const auto v3 = hn::LoadU(d, at + 3);
     // Well-formed text: C2, EF and F0 to F4 begin a sequence wherever they stand.
     const auto c1 = hn::And(hn::Eq(v0, splat(0xC2)), hn::Eq(hn::Min(v1, splat(0x9F)), v1));
     const auto fdd0 = hn::And(hn::And(hn::Eq(v0, splat(0xEF)), hn::Eq(v1, splat(0xB7))),
