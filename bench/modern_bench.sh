@@ -8,8 +8,9 @@
 #
 #   bench/modern_bench.sh [BUILD_DIR]        # default build/release
 #
-# Environment: SIZES ("10000 100000 1000000"), RUNS (5 writer pairs; BROWSER_RUNS 3 page loads),
-# SHM (/dev/shm). Needs chromium, node and `npm ci` in tests/browser, and /usr/bin/time.
+# Environment: SIZES ("10000 100000 1000000"), RUNS (5 writer pairs; BROWSER_RUNS 3 page loads, 0
+# for the writer alone), SHM (/dev/shm). Needs chromium, node and `npm ci` in tests/browser (not
+# for the writer alone), and /usr/bin/time.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -87,6 +88,7 @@ for rows in $SIZES; do
   rm -f "$MEM/csv.html" "$MEM/in.csv"
   pages+=("$MEM/demo-$rows.html")
 done
+((BROWSER_RUNS > 0)) || exit 0
 echo
 echo "## In headless chromium (medians of $BROWSER_RUNS loads; load now $(load))"
 echo

@@ -8,6 +8,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 CsvTable::CsvTable(TableRows& pages, std::string inputName, bool markup)
@@ -121,43 +123,51 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
         else if (!link && !m_markup)
             need = LookAt(field);
         m_needs.push_back(need);
-        room += link ? MailLinkSizeBound(field.size()) : field.size() * kHtmlEscapeGrowth;
+        room += link ? MailLinkSizeBound(field.size()) : MarkedHtmlTextRoom(field.size());
         needed = needed || need != Need::AsIs;
     }
     if (!needed)
         return fields;
-    // Room for the worst case up front: the views below then stay valid while the buffer fills.
-    m_escaped.clear();
-    m_escaped.reserve(room);
+    // Room for the worst case up front, kept from record to record: the views below then stay
+    // valid while it fills. It is never cleared, so only what is written takes memory.
+    if (m_escapedRoom < room) {
+        m_escaped = std::make_unique_for_overwrite<char[]>(room);
+        m_escapedRoom = room;
+    }
+    char* out = m_escaped.get();
     m_texts.clear();
     std::size_t own = 0;  // the next of m_ownMarkAt
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view field = fields[i];
-        const std::size_t start = m_escaped.size();
+        char* end = nullptr;
         switch (m_needs[i]) {
         case Need::AsIs:
             m_texts.push_back(field);
             continue;
-        case Need::MailLink:
-            AppendMailLink(m_escaped, field);
-            break;
         case Need::MarkedText:
-            if (!AppendMarkedHtmlText(
-                    m_escaped, field, m_marks, static_cast<std::size_t>(field.data() - m_marked.data())))
-                AppendText(field, false);
-            break;
-        case Need::Text:
-            AppendText(field, false);
+            end = PutMarkedHtmlText(out, field, m_marks, static_cast<std::size_t>(field.data() - m_marked.data()));
             break;
         case Need::OwnMarkedText:
-            if (!AppendMarkedHtmlText(m_escaped, field, m_ownMarks.data() + m_ownMarkAt[own++], 0))
-                AppendText(field, false);
+            end = PutMarkedHtmlText(out, field, m_ownMarks.data() + m_ownMarkAt[own++], 0);
             break;
+        case Need::MailLink:
+        case Need::Text:
         case Need::TextWithLineBreaks:
-            AppendText(field, true);
             break;
         }
-        m_texts.emplace_back(m_escaped.data() + start, m_escaped.size() - start);
+        if (end == nullptr) {
+            // The rarer forms, and a marked text with a "#": made aside, then put in place.
+            m_aside.clear();
+            if (m_needs[i] == Need::MailLink)
+                AppendMailLink(m_aside, field);
+            else
+                AppendText(field, m_needs[i] == Need::TextWithLineBreaks);
+            end = m_aside.empty()
+                ? out
+                : static_cast<char*>(std::memcpy(out, m_aside.data(), m_aside.size())) + m_aside.size();
+        }
+        m_texts.emplace_back(out, static_cast<std::size_t>(end - out));
+        out = end;
     }
     return m_texts;
 }
@@ -192,15 +202,15 @@ CsvTable::Need CsvTable::LookAt(std::string_view field)
 void CsvTable::AppendText(std::string_view field, bool lineBreaks)
 {
     if (!lineBreaks) {
-        AppendHtmlText(m_escaped, field);
+        AppendHtmlText(m_aside, field);
         return;
     }
     for (std::size_t at = 0;;) {
         const std::size_t end = field.find('\n', at);
-        AppendHtmlText(m_escaped, field.substr(at, end == std::string_view::npos ? end : end - at));
+        AppendHtmlText(m_aside, field.substr(at, end == std::string_view::npos ? end : end - at));
         if (end == std::string_view::npos)
             return;
-        m_escaped += "<br>";
+        m_aside += "<br>";
         at = end + 1;
     }
 }

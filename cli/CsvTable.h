@@ -4,6 +4,7 @@
 #include "CsvReader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,7 +98,9 @@ private:
     std::uint64_t m_dataRows = 0;
     std::string m_error;
     // Reused for every record, so that escaping allocates nothing once they are large enough.
-    std::string m_escaped;
+    std::unique_ptr<char[]> m_escaped;  // room for a record's escaped texts
+    std::size_t m_escapedRoom = 0;
+    std::string m_aside;  // a text escaped in full (with a "#", a mail link, line breaks)
     std::vector<std::string_view> m_texts;
     std::vector<Need> m_needs;
     std::vector<std::uint64_t> m_ownMarks;  // of the fields that lie outside the reader's chunk

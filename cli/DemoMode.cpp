@@ -69,7 +69,11 @@ int RunDemoMode(const PageOptions& options, const Quorvel::Clock& clock)
     if (table.rows > kManyRows)
         progress.Show("writing " + (pages.GetOutput() == "-" ? std::string("to standard output") : pages.GetOutput())
             + ": " + std::to_string(table.rows) + " rows");
-    AddDemoTable(pages, table);
+    // A modern page takes its rows fastest as lines.
+    if (options.style == PageStyle::Modern && !pages.IsPaged())
+        AddDemoTableAsLines(pages, table);
+    else
+        AddDemoTable(pages, table);
     const int status = CompletePages(pages, options.open, progress);
     // Run bare, the program would otherwise leave a file behind without a word.
     if (status == kExitSuccess && options.noArguments) {

@@ -7,8 +7,20 @@
 #include <string>
 #include <string_view>
 
-/// Appends `HtmlText(text)` to `out`, for a well-formed UTF-8 `text` whose bytes that escaping
-/// may change are marked (`text_scan::MarkBytesToLookAt`) from bit `offset` of `marks` on: the
-/// runs between the marked bytes are copied whole, and no other byte is read. Returns false, with
-/// `out` as it was, for a text with a marked "#", which the full escaping looks at instead.
+/// The room that `PutMarkedHtmlText` needs for a text of `size` bytes.
+constexpr std::size_t MarkedHtmlTextRoom(std::size_t size)
+{
+    return 8 * size + 16;
+}
+
+/// Writes `HtmlText(text)` at `out`, which has `MarkedHtmlTextRoom(text.size())` bytes of room,
+/// for a well-formed UTF-8 `text` whose bytes that escaping may change are marked
+/// (`text_scan::MarkBytesToLookAt`) from bit `offset` of `marks` on: the runs between the marked
+/// bytes are copied whole, and no other byte is read. Returns the end of what was written, or
+/// null for a text with a marked "#", which the full escaping looks at instead (the room's bytes
+/// are then any).
+char* PutMarkedHtmlText(char* out, std::string_view text, const std::uint64_t* marks, std::size_t offset);
+
+/// `PutMarkedHtmlText` appended to `out`. Returns false, with `out` as it was, for a text with a
+/// marked "#".
 bool AppendMarkedHtmlText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset);

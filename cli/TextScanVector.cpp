@@ -142,14 +142,17 @@ template <class D> hn::Mask<D> MarksOf(D d, const std::uint8_t* at)
 {
     const auto splat = [d](std::uint8_t byte) { return hn::Set(d, byte); };
     const auto v0 = hn::LoadU(d, at);
-    const auto v1 = hn::LoadU(d, at + 1);
-    const auto v2 = hn::LoadU(d, at + 2);
-    const auto v3 = hn::LoadU(d, at + 3);
     const auto control
         = hn::AndNot(hn::Or(hn::Eq(v0, splat('\t')), hn::Eq(v0, splat('\n'))), hn::Eq(hn::Min(v0, splat(0x1F)), v0));
     const auto markup = hn::Or(hn::Or(hn::Or(hn::Eq(v0, splat('&')), hn::Eq(v0, splat('<'))),
                                    hn::Or(hn::Eq(v0, splat('>')), hn::Eq(v0, splat('"')))),
         hn::Or(hn::Eq(v0, splat('#')), hn::Eq(v0, splat(0x7F))));
+    // Every longer form begins with a byte above ASCII: text without one, as most is, has none.
+    if (hn::AllTrue(d, hn::Eq(hn::Min(v0, splat(0x7F)), v0)))
+        return hn::Or(control, markup);
+    const auto v1 = hn::LoadU(d, at + 1);
+    const auto v2 = hn::LoadU(d, at + 2);
+    const auto v3 = hn::LoadU(d, at + 3);
     // Well-formed text: C2, EF and F0 to F4 begin a sequence wherever they stand.
     const auto c1 = hn::And(hn::Eq(v0, splat(0xC2)), hn::Eq(hn::Min(v1, splat(0x9F)), v1));
     const auto fdd0 = hn::And(hn::And(hn::Eq(v0, splat(0xEF)), hn::Eq(v1, splat(0xB7))),
@@ -169,31 +172,26 @@ void MarkBlocks(const std::uint8_t* data, std::size_t size, std::uint64_t* marks
     if (size == 0)
         return;  // no marks, whose storage may be none
     const hn::ScalableTag<std::uint8_t> d;
-    const hn::CappedTag<std::uint8_t, 16> d16;
+    const std::size_t lanes = hn::Lanes(d);
     auto* const bits = reinterpret_cast<std::uint8_t*>(marks);
     const std::size_t markBytes = text_scan::MarkWords(size) * 8;
     std::size_t i = 0;
-    // Whole vectors, then vectors of 16 bytes for the rest (a short field is most of it), then a
-    // byte at a time: each vector reads the three bytes after it, for the longer forms.
-    if (hn::Lanes(d) % 8 == 0 && hn::Lanes(d16) == 16) {
-        for (; i + hn::Lanes(d) + 3 <= size; i += hn::Lanes(d))
+    if (lanes % 8 == 0 && lanes <= HWY_MAX_BYTES) {
+        // Whole vectors while each has the three bytes after it to read, for the longer forms.
+        for (; i + lanes + 3 <= size; i += lanes)
             hn::StoreMaskBits(d, MarksOf(d, data + i), bits + i / 8);
-        for (; i + 16 + 3 <= size; i += 16)
-            hn::StoreMaskBits(d16, MarksOf(d16, data + i), bits + i / 8);
+        std::memset(bits + i / 8, 0, markBytes - i / 8);
+        // The rest (a short field is all rest) from a copy padded with FF, a byte that is never
+        // marked and completes no form: two vectors at most, each stored into the word of its
+        // first byte.
+        alignas(64) std::uint8_t rest[2 * HWY_MAX_BYTES + 3];
+        std::memset(rest, 0xFF, 2 * lanes + 3);
+        std::memcpy(rest, data + i, size - i);
+        for (std::size_t from = 0; i + from < size; from += lanes)
+            hn::StoreMaskBits(d, MarksOf(d, rest + from), bits + (i + from) / 8);
+        return;
     }
-    std::memset(bits + i / 8, 0, markBytes - i / 8);
-    // The rest but the last three bytes: one more vector of 16, over bytes marked already.
-    if (hn::Lanes(d16) == 16 && size >= 16 + 3 && i + 3 < size) {
-        const std::size_t from = size - 16 - 3;
-        std::uint8_t found[8] = {};
-        hn::StoreMaskBits(d16, MarksOf(d16, data + from), found);
-        std::uint32_t rest = (found[0] | (std::uint32_t{found[1]} << 8)) >> (i - from);
-        for (; rest != 0; rest &= rest - 1) {
-            const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(rest));
-            marks[k / 64] |= std::uint64_t{1} << (k % 64);
-        }
-        i = size - 3;
-    }
+    std::memset(bits, 0, markBytes);
     const auto at = [&](std::size_t k) -> unsigned { return k < size ? data[k] : 0u; };
     for (; i < size; ++i) {
         const unsigned c = data[i];

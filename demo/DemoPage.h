@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 /// The demo page's contents: the create-page command builds it with `Quorvel`, quorvel-page
@@ -74,5 +76,42 @@ template <class Page> void AddDemoTable(Page& page, const DemoTable& table)
         cells.fill(text.Next());
         if (page.AddCellRow(std::span<const std::string_view>(cells.data(), count)) == 0 || number == table.rows)
             break;
+    }
+}
+
+/// `AddDemoTable` for a page that takes its rows as lines of texts between commas, many at once
+/// (`AddDelimitedRows(lines, rows, delimiter)`, as `TableRows` has it): the same rows. Stops early
+/// when that returns false.
+template <class Page> void AddDemoTableAsLines(Page& page, const DemoTable& table)
+{
+    const auto count = static_cast<std::size_t>(table.columns);
+    page.AddHeadlineRow(table.columns, std::span<const std::string_view>(demo_page::kColumnTitles.data(), count));
+    constexpr std::size_t kLinesBytes = 64 * 1024;
+    constexpr std::size_t kCellRoom = 16;  // a cell's text, at most "Row " and ten digits, and what follows it
+    std::string lines(kLinesBytes + demo_page::kMaxColumns * kCellRoom, '\0');
+    std::size_t used = 0;
+    std::size_t rows = 0;
+    DemoRowText text;
+    // Counted without passing `rows`, which may be INT_MAX.
+    for (int number = 1;; ++number) {
+        // Each cell goes in as a copy of 16 bytes, of which the next cell or the line's end
+        // overwrites what is not the cell's.
+        const std::string_view cell = text.Next();
+        std::array<char, kCellRoom> room{};
+        std::memcpy(room.data(), cell.data(), cell.size());
+        room[cell.size()] = ',';
+        for (std::size_t i = 0; i < count; ++i) {
+            std::memcpy(lines.data() + used, room.data(), kCellRoom);
+            used += cell.size() + 1;
+        }
+        lines[used - 1] = '\n';
+        ++rows;
+        const bool last = number == table.rows;
+        if (last || used >= kLinesBytes) {
+            if (!page.AddDelimitedRows(std::string_view(lines.data(), used), rows, ',') || last)
+                break;
+            used = 0;
+            rows = 0;
+        }
     }
 }

@@ -1,6 +1,8 @@
 #include "CreatePageCommand.h"
+#include "DemoPage.h"
 #include "PageFixture.h"
 #include "PendingFileSignals.h"
+#include "QuorvelWriter.h"
 #include "SafeFileWriter.h"
 #include "ShellOpen.h"
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -581,4 +585,54 @@ TEST(PendingFileSignals, SignalOnAnotherThreadDuringAnInPlaceCopyPutsTheOldConte
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_TRUE(std::filesystem::is_empty(scratch));
 #endif
+}
+
+namespace {
+
+// A writer given the demo table row by row, or as lines.
+class DemoWriter {
+public:
+    explicit DemoWriter(const std::string& file)
+        : m_page("T", "A", "C", "", "L", "LT", "#C0C0C0", "#000000", &FixedMoment)
+    {
+        m_page.SetStyle(PageStyle::Modern);
+        EXPECT_TRUE(m_page.Open(file));
+    }
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles)
+    {
+        return m_page.AddHeadlineRow(count, titles);
+    }
+    int AddCellRow(std::span<const std::string_view> cells) { return m_page.AddCellRow(cells); }
+    bool AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter)
+    {
+        EXPECT_EQ(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')), rows);
+        return m_page.AddDelimitedRows(lines, delimiter);
+    }
+    bool Commit() { return m_page.Commit(); }
+
+private:
+    QuorvelWriter m_page;
+};
+
+}  // namespace
+
+TEST(DemoTable, AsLinesItIsTheSameTable)
+{
+    for (const int columns : {1, 2, 5})
+        for (const int rows : {1, 9, 10, 999, 1000, 1001, 1002, 4321, 30000}) {
+            SCOPED_TRACE(std::to_string(columns) + " columns, " + std::to_string(rows) + " rows");
+            TempFolder folder;
+            const std::string byRows = (folder / "rows.html").string();
+            const std::string asLines = (folder / "lines.html").string();
+            DemoWriter rowPage(byRows);
+            AddDemoTable(rowPage, DemoTable{columns, rows});
+            ASSERT_TRUE(rowPage.Commit());
+            DemoWriter linePage(asLines);
+            AddDemoTableAsLines(linePage, DemoTable{columns, rows});
+            ASSERT_TRUE(linePage.Commit());
+            const std::string expected = ReadFile(byRows);
+            const std::string page = ReadFile(asLines);
+            ASSERT_EQ(page.size(), expected.size());
+            EXPECT_TRUE(page == expected);
+        }
 }

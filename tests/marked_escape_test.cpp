@@ -20,6 +20,16 @@ void ExpectAsFullEscaping(const std::string& text)
         const std::string chunk = std::string(before, '<') + text + "&>";
         std::vector<std::uint64_t> marks(text_scan::MarkWords(chunk.size()));
         text_scan::MarkBytesToLookAt(chunk, marks.data());
+        // Written in place with the room it asks for and no more: the guard after it stays.
+        const std::string guard(16, '\x5A');
+        std::string room(MarkedHtmlTextRoom(text.size()), '\0');
+        room += guard;
+        const char* const end
+            = PutMarkedHtmlText(room.data(), std::string_view(chunk).substr(before, text.size()), marks.data(), before);
+        EXPECT_EQ(room.substr(room.size() - guard.size()), guard);
+        if (end != nullptr) {
+            EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), HtmlText(text));
+        }
         std::string out = "kept";
         if (AppendMarkedHtmlText(out, std::string_view(chunk).substr(before, text.size()), marks.data(), before)) {
             EXPECT_EQ(out, "kept" + HtmlText(text));
