@@ -55,9 +55,10 @@ constexpr std::size_t kSearchLimit = 1024 * 1024;
 // Work this large shows progress on a terminal.
 constexpr std::uint64_t kLargeInput = 8 * 1024 * 1024;
 constexpr std::uint64_t kManyRows = 200000;
-// A paged set's count goes on in pieces on this many threads at most, each of this much text at
-// least, for an input of more than this.
-constexpr std::size_t kMostCountThreads = 8;
+// A paged set's count goes on in pieces on this many threads at most (more gain little, as the
+// copies from the file take the memory's bandwidth, and each takes a buffer), each of this much
+// text at least, for an input of more than this.
+constexpr std::size_t kMostCountThreads = 4;
 constexpr std::uint64_t kSmallestPiece = 1024 * 1024;
 constexpr std::uint64_t kPiecesWorthIt = 4 * 1024 * 1024;
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kChunkSize = 128 * 1024;
+constexpr std::size_t kChunkSize = 64 * 1024;
 // The longest start of a UTF-8 character that a chunk may end with.
 constexpr std::size_t kCarryRoom = 4;
 constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();

@@ -5,6 +5,7 @@
 // every byte make what their plain forms make, on each instruction set the processor can run.
 #include "FuzzInput.h"
 
+#include "CsvPieceCount.h"
 #include "CsvReader.h"
 #include "CsvRecordCount.h"
 #include "DelimiterSearch.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -177,6 +180,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(counted.size() == whole.records.size());
     for (std::size_t i = 0; i < counted.size() && i < whole.records.size(); ++i)
         FUZZ_CHECK(counted[i] == whole.records[i].size());
+
+    // And so does a count in pieces on threads, wherever the pieces are cut (as many as `sizes`
+    // says), with a column limit that some records may pass.
+    {
+        const std::size_t columns = 1 + stopAfter % 4;
+        std::optional<std::uint64_t> one;
+        if (InputDecoder::WellFormedUtf8Length(csv) == csv.size()) {
+            CsvRecordCount count([&](std::size_t fields, std::uint64_t) { return fields <= columns; }, delimiter);
+            if (count.Feed(csv) && count.Finish())
+                one = count.GetRecordCount();
+        }
+        const PieceReader read = [csv](char* buffer, std::size_t want, std::uint64_t offset) -> long long {
+            if (offset >= csv.size())
+                return 0;
+            const std::size_t got = std::min<std::size_t>(want, csv.size() - static_cast<std::size_t>(offset));
+            std::memcpy(buffer, csv.data() + offset, got);
+            return static_cast<long long>(got);
+        };
+        const std::size_t threads = 1 + sizes.size() % 16;
+        FUZZ_CHECK(
+            CountRecordsInPieces(read, 0, csv.size(), {delimiter, static_cast<std::size_t>(-1), columns, threads})
+            == one);
+    }
 
     const Result again = Read(Encode(whole.records, delimiter), sizes, delimiter);
     FUZZ_CHECK(again.finished);
