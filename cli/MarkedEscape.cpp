@@ -91,3 +91,29 @@ bool AppendMarkedHtmlText(std::string& out, std::string_view text, const std::ui
     out.resize(end == nullptr ? start : static_cast<std::size_t>(end - out.data()));
     return end != nullptr;
 }
+
+namespace marked_escape_plain {
+
+bool AppendText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
+{
+    const std::size_t start = out.size();
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const std::size_t bit = offset + at;
+        if ((marks[bit / 64] >> (bit % 64) & 1) == 0)
+            continue;
+        const Escape& escape = kEscapes[static_cast<unsigned char>(text[at])];
+        if (escape.size == 0) {
+            out.resize(start);
+            return false;
+        }
+        out.append(text, from, at - from);
+        out.append(escape.bytes.data(), escape.size);
+        from = at + escape.length;
+        at = from - 1;
+    }
+    out.append(text, from, text.size() - from);
+    return true;
+}
+
+}  // namespace marked_escape_plain

@@ -24,3 +24,12 @@ char* PutMarkedHtmlText(char* out, std::string_view text, const std::uint64_t* m
 /// `PutMarkedHtmlText` appended to `out`. Returns false, with `out` as it was, for a text with a
 /// marked "#".
 bool AppendMarkedHtmlText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset);
+
+/// The same escaping a marked byte at a time, as plainly as it can be written: what the tests and
+/// the fuzz target hold `PutMarkedHtmlText` to.
+namespace marked_escape_plain {
+
+/// `AppendMarkedHtmlText`, each run and escape appended on its own.
+bool AppendText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset);
+
+}  // namespace marked_escape_plain

@@ -11,6 +11,7 @@
 #include "DelimiterSearch.h"
 #include "InputDecoder.h"
 #include "LeadingLines.h"
+#include "MarkedEscape.h"
 #include "TextScan.h"
 #include "TextScanInstructionSets.h"
 
@@ -263,6 +264,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(marks == plainMarks);
         text_scan::MarkStructure(csv, delimiter, fieldEnds.data(), quotedStops.data());
         FUZZ_CHECK(fieldEnds == plainEnds && quotedStops == plainStops);
+    }
+    // Escaped by its marks in place, the well-formed text is what the plain escaping by marks makes,
+    // within the room it asks for.
+    {
+        std::string plain;
+        const bool escaped = marked_escape_plain::AppendText(plain, utf8, marks.data(), 0);
+        const std::string guard(16, '\x5A');
+        std::string room(MarkedHtmlTextRoom(utf8.size()), '\0');
+        room += guard;
+        const char* const end = PutMarkedHtmlText(room.data(), utf8, marks.data(), 0);
+        FUZZ_CHECK((end != nullptr) == escaped);
+        FUZZ_CHECK(room.ends_with(guard));
+        if (end != nullptr)
+            FUZZ_CHECK(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())) == plain);
     }
     // Read by the marks of its stops, the text gives the records that the look at its bytes gives.
     Records marked;

@@ -27,8 +27,13 @@ void ExpectAsFullEscaping(const std::string& text)
         const char* const end
             = PutMarkedHtmlText(room.data(), std::string_view(chunk).substr(before, text.size()), marks.data(), before);
         EXPECT_EQ(room.substr(room.size() - guard.size()), guard);
+        std::string plain;
+        EXPECT_EQ(end != nullptr,
+            marked_escape_plain::AppendText(
+                plain, std::string_view(chunk).substr(before, text.size()), marks.data(), before));
         if (end != nullptr) {
             EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), HtmlText(text));
+            EXPECT_EQ(plain, HtmlText(text));
         }
         std::string out = "kept";
         if (AppendMarkedHtmlText(out, std::string_view(chunk).substr(before, text.size()), marks.data(), before)) {
