@@ -304,6 +304,67 @@ constexpr std::uint64_t AnyNotPlain(std::uint64_t word)
         & kHighs;
 }
 
+// The bytes of the whole rows at the start of the copy `out` of `size` bytes (plain bytes, TABs
+// and LFs only) that have `fields` fields each, up to the first that has not; `rows` counts them,
+// and `all` says whether every whole row had them.
+std::size_t FieldsOfRows(const char* out, std::size_t size, std::size_t fields, std::size_t& rows, bool& all)
+{
+    std::size_t taken = 0;
+    all = false;
+    // A word at a time: its only bytes below a space are the TABs and LFs, told apart by their
+    // lowest bit.
+    std::size_t tabs = 0;
+    std::uint64_t counted = 0;  // TABs, a count in each byte, summed before they could pass 255
+    std::size_t words = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, out + i, sizeof word);
+        const std::uint64_t below = ~(word + 0x6060606060606060ull) & kHighs;
+        const std::uint64_t oddBit = (word << 7) & kHighs;
+        std::uint64_t lineFeeds = below & ~oddBit;
+        std::uint64_t fieldEnds = below & oddBit;
+        if (lineFeeds == 0) {
+            counted += fieldEnds >> 7;
+            if (++words == 31) {
+                tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
+                counted = 0;
+                words = 0;
+            }
+            continue;
+        }
+        tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
+        while (lineFeeds != 0) {
+            const std::uint64_t end = lineFeeds & -lineFeeds;
+            const std::uint64_t before = end - 1;
+            tabs += static_cast<std::size_t>((((fieldEnds & before) >> 7) * kOnes) >> 56);
+            if (tabs + 1 != fields)
+                return taken;
+            ++rows;
+            taken = i + static_cast<std::size_t>(std::countr_zero(end)) / 8 + 1;
+            tabs = 0;
+            lineFeeds &= ~(before | end);
+            fieldEnds &= ~(before | end);
+        }
+        counted = fieldEnds >> 7;
+        words = 1;
+    }
+    tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
+    for (; i < size; ++i) {
+        if (out[i] == kFieldEnd) {
+            ++tabs;
+        } else if (out[i] == kRowEnd) {
+            if (tabs + 1 != fields)
+                return taken;
+            ++rows;
+            taken = i + 1;
+            tabs = 0;
+        }
+    }
+    all = true;
+    return taken;
+}
+
 }  // namespace
 
 char* PutPlainRow(char* out, std::string_view lines, char delimiter, std::size_t fields, std::size_t& lineBytes)
@@ -373,75 +434,34 @@ std::size_t PutPlainRows(char* out, std::string_view lines, char delimiter, std:
 {
     rows = 0;
     // First every byte, in a loop the compiler makes vector code of: a copy with each delimiter a
-    // TAB, and whether any other byte is not plain, a TAB or an LF.
+    // TAB, and whether any other byte is not plain, a TAB or an LF. In pieces, so that the look
+    // ends soon after such a byte: a table whose every row has one costs a piece a row, not a run.
+    constexpr std::size_t kPiece = 256;
     const auto* const in = reinterpret_cast<const unsigned char*>(lines.data());
-    const std::size_t size = lines.size();
     const auto d = static_cast<unsigned char>(delimiter);
-    unsigned char odd = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = in[i];
-        const bool isDelimiter = c == d;
-        out[i] = static_cast<char>(isDelimiter ? kFieldEnd : c);
-        odd |= static_cast<unsigned char>(
-            (!isDelimiter) & (((c < 0x20) & (c != kRowEnd)) | (c > 0x7E) | (c == '\\') | (c == '&') | (c == '<')));
+    std::size_t clean = 0;  // the bytes before this one are plain, TABs and LFs
+    while (clean < lines.size()) {
+        const std::size_t end = std::min(lines.size(), clean + kPiece);
+        unsigned char odd = 0;
+        for (std::size_t i = clean; i < end; ++i) {
+            const unsigned char c = in[i];
+            const bool isDelimiter = c == d;
+            out[i] = static_cast<char>(isDelimiter ? kFieldEnd : c);
+            odd |= static_cast<unsigned char>(
+                (!isDelimiter) & (((c < 0x20) & (c != kRowEnd)) | (c > 0x7E) | (c == '\\') | (c == '&') | (c == '<')));
+        }
+        if (odd != 0)
+            break;
+        clean = end;
     }
-    std::size_t taken = 0;
-    if (odd != 0) {  // a row that is not plain, or text after the last row that is not: row by row
+    bool all = false;
+    std::size_t taken = FieldsOfRows(out, clean, fields, rows, all);
+    // The rest, from the row that the look stopped in, row by row up to one that is not plain.
+    if (clean < lines.size() && all) {
         std::size_t lineBytes = 0;
         while (PutPlainRow(out + taken, lines.substr(taken), delimiter, fields, lineBytes) != nullptr) {
             taken += lineBytes;
             ++rows;
-        }
-        return taken;
-    }
-    // Then the rows' fields, a word of the copy at a time: its only bytes below a space are now the
-    // TABs and LFs, told apart by their lowest bit.
-    std::size_t tabs = 0;
-    std::uint64_t counted = 0;  // TABs, a count in each byte, summed before they could pass 255
-    std::size_t words = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, out + i, sizeof word);
-        const std::uint64_t below = ~(word + 0x6060606060606060ull) & kHighs;
-        const std::uint64_t oddBit = (word << 7) & kHighs;
-        std::uint64_t lineFeeds = below & ~oddBit;
-        std::uint64_t fieldEnds = below & oddBit;
-        if (lineFeeds == 0) {
-            counted += fieldEnds >> 7;
-            if (++words == 31) {
-                tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
-                counted = 0;
-                words = 0;
-            }
-            continue;
-        }
-        tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
-        while (lineFeeds != 0) {
-            const std::uint64_t end = lineFeeds & -lineFeeds;
-            const std::uint64_t before = end - 1;
-            tabs += static_cast<std::size_t>((((fieldEnds & before) >> 7) * kOnes) >> 56);
-            if (tabs + 1 != fields)
-                return taken;
-            ++rows;
-            taken = i + static_cast<std::size_t>(std::countr_zero(end)) / 8 + 1;
-            tabs = 0;
-            lineFeeds &= ~(before | end);
-            fieldEnds &= ~(before | end);
-        }
-        counted = fieldEnds >> 7;
-        words = 1;
-    }
-    tabs += static_cast<std::size_t>((counted * kOnes) >> 56);
-    for (; i < size; ++i) {
-        if (out[i] == kFieldEnd) {
-            ++tabs;
-        } else if (out[i] == kRowEnd) {
-            if (tabs + 1 != fields)
-                return taken;
-            ++rows;
-            taken = i + 1;
-            tabs = 0;
         }
     }
     return taken;
