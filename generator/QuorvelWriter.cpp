@@ -8,6 +8,7 @@
 #include "SafeFileWriter.h"
 #include "StreamBuffer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tpl = page_templates;
@@ -215,11 +216,20 @@ bool QuorvelWriter::AddDelimitedRows(std::string_view lines, char delimiter)
     if (s.columns <= 0 || !s.MayWrite())
         return false;
     std::vector<std::string_view> cells;
+    // Where the copy finds no row to take, the next rows go as cells without a look, twice as many
+    // after each miss in a row (up to 64), so that a table of rows it cannot take costs little more.
+    std::size_t misses = 0;
+    std::size_t asCells = 0;
     while (!lines.empty()) {
-        if (s.style == PageStyle::Modern) {
-            lines.remove_prefix(s.Modern().WritePlainRows(s.buffer, lines, delimiter));
+        if (s.style == PageStyle::Modern && asCells == 0) {
+            const std::size_t copied = s.Modern().WritePlainRows(s.buffer, lines, delimiter);
             if (!s.Check())
                 return false;
+            lines.remove_prefix(copied);
+            if (copied != 0)
+                misses = 0;
+            else
+                asCells = std::size_t{1} << std::min<std::size_t>(misses++, 6);
         }
         // A row that is no plain copy, or any row of a classic page, goes as its cells.
         const std::size_t lineEnd = lines.find('\n');
@@ -229,6 +239,8 @@ bool QuorvelWriter::AddDelimitedRows(std::string_view lines, char delimiter)
         if (AddCellRow(cells) == 0)
             return false;
         lines.remove_prefix(lineEnd + 1);
+        if (asCells != 0)
+            --asCells;
     }
     return true;
 }

@@ -459,6 +459,8 @@ TEST(QuorvelWriter, DelimitedRowsAreTheRowsTheyHold)
         {"a few rows", 20, 3, 0, false},
         {"plain rows past the table", 5000, 0, 0, false},
         {"tricky rows past the table", 5000, 7, 0, false},
+        {"every row tricky", 3000, 1, 0, false},
+        {"every other row tricky", 3000, 2, 0, false},
         {"numbers", 4000, 0, 0, true},
         {"numbers and then a word", 4000, 0, 0, true, 3999},
         {"numbers and then a tricky line", 4000, 3999, 0, true},
