@@ -88,7 +88,7 @@ std::size_t ChunkStops::Lines(const char* from, std::size_t fields, std::size_t 
             const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(end));
             // A CR, an empty line, a quote, a byte to look at or a line that may hold a field too
             // long ends the run.
-            if ((odd & before) != 0 || seen > fields || m_begin[at] != '\n' || at == lineStart
+            if ((odd & before) != 0 || seen > fields || at >= Size() || m_begin[at] != '\n' || at == lineStart
                 || at - lineStart > maxField)
                 return bytes;
             ++rows;

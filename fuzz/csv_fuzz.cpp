@@ -291,6 +291,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(marked == whole.records);
     FUZZ_CHECK(markedFinished == whole.finished);
 
+    // With the records that need nothing done to them taken as lines (as a modern page takes them,
+    // after the first record), the well-formed start gives the records it gives without.
+    {
+        std::vector<std::uint64_t> utf8Ends(marks.size());
+        std::vector<std::uint64_t> utf8Stops(marks.size());
+        text_scan::MarkStructure(utf8, delimiter, utf8Ends.data(), utf8Stops.data());
+        const auto readUtf8 = [&](bool lines) {
+            Records records;
+            CsvReader* self = nullptr;
+            CsvReader reader(
+                [&](CsvReader::Record fields, std::uint64_t) {
+                    records.emplace_back(fields.begin(), fields.end());
+                    if (lines && records.size() == 1)
+                        self->SetLinesSink(
+                            [&](std::string_view taken, std::size_t rows, std::uint64_t) {
+                                for (std::size_t row = 0; row < rows; ++row) {
+                                    const std::size_t end = taken.find('\n');
+                                    FUZZ_CHECK(end != std::string_view::npos);
+                                    auto& record = records.emplace_back();
+                                    std::string_view line = taken.substr(0, end);
+                                    for (std::size_t cut = line.find(delimiter); cut != std::string_view::npos;
+                                         cut = line.find(delimiter)) {
+                                        record.emplace_back(line.substr(0, cut));
+                                        line.remove_prefix(cut + 1);
+                                    }
+                                    record.emplace_back(line);
+                                    FUZZ_CHECK(record.size() <= records.front().size());
+                                    taken.remove_prefix(end + 1);
+                                }
+                                FUZZ_CHECK(taken.empty());
+                                return true;
+                            },
+                            fields.size());
+                    return true;
+                },
+                delimiter);
+            self = &reader;
+            const bool finished = reader.Feed(utf8, utf8Ends.data(), utf8Stops.data(), marks.data()) && reader.Finish();
+            return std::make_pair(records, finished);
+        };
+        FUZZ_CHECK(readUtf8(true) == readUtf8(false));
+    }
+
     if (stopAfter != 0) {
         // A sink that stops gets the first records and no more.
         const Result stopped = Read(csv, sizes, delimiter, stopAfter);
