@@ -1364,7 +1364,8 @@ TEST_F(QuorvelPage, ModernCsvPagesAreTheSameWhateverTheQuoting)
     };
     WriteFile(File("plain.csv"), csv(false));
     WriteFile(File("quoted.csv"), csv(true));
-    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--html"}, {"--delimiter", ","}}) {
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--html"}, {"--delimiter", ","},
+             {"--no-header"}, {"--skip-lines", "2"}, {"--rows-per-page", "2500"}}) {
         SCOPED_TRACE(Join(more));
         std::vector<std::string> plain = {"--style", "modern", "--csv", "plain.csv", "--output", "plain.html"};
         std::vector<std::string> quoted = {"--style", "modern", "--csv", "quoted.csv", "--output", "quoted.html"};
@@ -1372,14 +1373,19 @@ TEST_F(QuorvelPage, ModernCsvPagesAreTheSameWhateverTheQuoting)
         quoted.insert(quoted.end(), more.begin(), more.end());
         ASSERT_EQ(Run(plain).status, 0);
         ASSERT_EQ(Run(quoted).status, 0);
-        const std::string page = Read("plain.html");
-        EXPECT_NE(page.find("\"rows\":6000,"), std::string::npos);
-        // The captions and titles name the file: the rest is the table.
-        std::string expected = Read("quoted.html");
-        for (std::size_t at = expected.find("quoted.csv"); at != std::string::npos;
-             at = expected.find("quoted.csv", at))
-            expected.replace(at, 10, "plain.csv");
-        ASSERT_EQ(page.size(), expected.size());
-        EXPECT_TRUE(page == expected);
+        // Every page of a set: the first and the third of three.
+        for (const std::string page : {"", "-3"}) {
+            if (page == "-3" && (more.empty() || more.front() != "--rows-per-page"))
+                continue;
+            SCOPED_TRACE("page" + page);
+            const std::string written = Read("plain" + page + ".html");
+            EXPECT_NE(written.find("\"rows\":"), std::string::npos);
+            // The captions, titles and a set's links name the files: the rest is the table.
+            std::string expected = Read("quoted" + page + ".html");
+            for (std::size_t at = expected.find("quoted"); at != std::string::npos; at = expected.find("quoted", at))
+                expected.replace(at, 6, "plain");
+            ASSERT_EQ(written.size(), expected.size());
+            EXPECT_TRUE(written == expected);
+        }
     }
 }
