@@ -62,7 +62,9 @@ bool PageSet::OpenPage(std::uint64_t number)
         std::move(link), std::move(linkText), m_texts.background, m_texts.textColor, [moment] { return moment; });
     page->SetMailLinks(m_mailLinks);
     page->SetStyle(m_style);
-    page->SetWritingBehind(m_writeBehind);
+    // A set's pages are alike: once one was large enough to be written behind, the next are
+    // written behind from their start, where half of each was written in place.
+    page->SetWritingBehind(m_writeBehind, m_largePages);
     // The set holds the files itself and lets each writer go once its page is complete, so that
     // a set of any length keeps one writer's buffer.
     int fd = 1;
@@ -96,6 +98,7 @@ bool PageSet::OpenPage(std::uint64_t number)
 bool PageSet::FinishPage()
 {
     const std::string name = PageFileName(m_output, m_pagesStarted);
+    m_largePages = m_page->IsWritingBehind();
     const bool finished = m_page->Finish();
     const std::error_code error = m_page->GetLastWriteError();
     m_page.reset();

@@ -59,7 +59,7 @@ public:
     /// each other with rel="prev" and rel="next".
     void SetStyle(PageStyle style) { m_style = style; }
     /// Each page is written behind, on a thread of its own, once it is large (see
-    /// `QuorvelWriter::SetWritingBehind`).
+    /// `QuorvelWriter::SetWritingBehind`); after a page that was, the next from its start.
     void SetWritingBehind(bool writeBehind) { m_writeBehind = writeBehind; }
     [[nodiscard]] PageStyle GetStyle() const { return m_style; }
 
@@ -119,6 +119,7 @@ private:
     std::uint64_t m_pageCount;
     bool m_mailLinks = true;
     bool m_writeBehind = false;
+    bool m_largePages = false;  // the page before was written behind
     PageStyle m_style = PageStyle::Classic;
 
     int m_columns = 0;

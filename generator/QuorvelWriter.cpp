@@ -35,6 +35,7 @@ struct QuorvelWriter::State {
     bool headerWritten = false;
     bool mailLinks = true;
     bool writeBehind = false;
+    std::size_t inPlaceBuffers = kClassicInPlaceBuffers;
     int columns = 0;
     std::error_code error;
 
@@ -151,9 +152,15 @@ void QuorvelWriter::SetStyle(PageStyle style)
     s.style = style;
 }
 
-void QuorvelWriter::SetWritingBehind(bool writeBehind)
+void QuorvelWriter::SetWritingBehind(bool writeBehind, bool fromStart)
 {
     m_state->writeBehind = writeBehind;
+    m_state->inPlaceBuffers = fromStart ? 0 : kClassicInPlaceBuffers;
+}
+
+bool QuorvelWriter::IsWritingBehind() const
+{
+    return m_state->buffer.IsWritingBehind();
 }
 
 void QuorvelWriter::SetMailLinks(bool mailLinks)
@@ -179,7 +186,7 @@ int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> t
     // Only a page of many MiB gains by it: on a set's pages of a few MiB the thread's start and
     // handovers cost more than they save (measured on pages of 10,000 rows of 5 short cells).
     if (s.writeBehind)
-        s.buffer.WriteBehindFromNow(kClassicInPlaceBuffers);
+        s.buffer.WriteBehindFromNow(s.inPlaceBuffers);
     CString head(tpl::kHead);
     page_parts::FillHead(head, {s.title, s.author, s.caption, s.bkColor, s.textColor, s.marquee});
     s.buffer.PutText(head);

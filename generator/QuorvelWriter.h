@@ -69,10 +69,13 @@ public:
     void SetStyle(PageStyle style);
 
     /// By default a classic page is written by the thread that adds its rows; with true, once the
-    /// page passes 4 MiB, a thread of its own writes it while the next rows are made: for a caller
-    /// whose rows are made on another thread, where writing is the slow side. A modern page is
-    /// always written so. Takes effect when given before the header row.
-    void SetWritingBehind(bool writeBehind);
+    /// page passes 4 MiB (with `fromStart`, from its first 256 KiB on), a thread of its own writes
+    /// it while the next rows are made: for a caller whose rows are made on another thread, where
+    /// writing is the slow side. A modern page is always written so. Takes effect when given
+    /// before the header row.
+    void SetWritingBehind(bool writeBehind, bool fromStart = false);
+    /// Whether a thread of its own writes the page by now (see `SetWritingBehind`).
+    [[nodiscard]] bool IsWritingBehind() const;
 
     /// By default a cell text in angle brackets becomes a mail link, as in `Quorvel`; with false,
     /// cell texts go into the page exactly as given (for a caller that makes its own links).

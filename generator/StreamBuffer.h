@@ -40,6 +40,8 @@ public:
         m_wantsBehind = true;
         m_inPlaceBuffers = inPlaceBuffers;
     }
+    /// Whether a thread writes the full buffers now.
+    [[nodiscard]] bool IsWritingBehind() const { return m_behind != nullptr; }
     /// Waits until no write is in progress, so that the descriptor may close.
     void Wait();
 

@@ -1,6 +1,7 @@
 #include "CsvTable.h"
 
 #include "PageFixture.h"
+#include "PageNavigation.h"
 #include "PageSet.h"
 #include "SystemMemory.h"
 
@@ -223,5 +224,45 @@ TEST(CsvTable, LineBreaksInPlainTextAreWrittenAsBr)
                 document.ends_with("align=\"center\">" + (markup ? c.markup : c.escaped) + "<br></td>\n\n</tr>\n"))
                 << document.substr(document.size() - 200);
         }
+    }
+}
+
+// A set of pages large enough to be written behind, the later ones from their first buffer, holds
+// the bytes of the same set written in place.
+TEST(PageSet, LargePagesWrittenBehindHoldTheBytesWrittenInPlace)
+{
+    TempFolder folder;
+    const PageTexts texts{"T", "", "C", "", "", "", "#FFFFFF", "#000000"};
+    const std::string cell(64 * 1024, 'x');
+    constexpr std::uint64_t kRowsPerPage = 100;  // 6.4 MB a page: past the 4 MiB written in place
+    constexpr std::uint64_t kRows = 3 * kRowsPerPage - 1;
+    const auto write = [&](const std::string& name, bool behind) {
+        const std::string output = (folder / name).string();
+        PageSet pages(output, texts, FixedMoment(), kRowsPerPage, kRows);
+        pages.SetWritingBehind(behind);
+        const std::vector<std::string_view> titles{"a", "b"};
+        EXPECT_EQ(pages.AddHeadlineRow(2, titles), 2);
+        for (std::uint64_t row = 0; row < kRows; ++row) {
+            const std::string number = std::to_string(row);
+            const std::vector<std::string_view> cells{number, cell};
+            EXPECT_EQ(pages.AddCellRow(cells), 2);
+        }
+        EXPECT_TRUE(pages.Commit());
+        std::vector<std::string> files;
+        for (std::uint64_t page = 1; page <= 3; ++page)
+            files.push_back(ReadFile(PageFileName(output, page)));
+        return files;
+    };
+    const std::vector<std::string> inPlace = write("in-place.html", false);
+    const std::vector<std::string> behind = write("behind.html", true);
+    ASSERT_EQ(behind.size(), inPlace.size());
+    for (std::size_t page = 0; page < inPlace.size(); ++page) {
+        SCOPED_TRACE(page + 1);
+        // The pages link to their own set's names, which differ only in their first part.
+        std::string expected = inPlace[page];
+        for (std::size_t at = 0; (at = expected.find("in-place", at)) != std::string::npos;)
+            expected.replace(at, 8, "behind");
+        EXPECT_EQ(behind[page].size(), expected.size());
+        EXPECT_TRUE(behind[page] == expected);
     }
 }
