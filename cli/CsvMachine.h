@@ -23,7 +23,8 @@
 ///                                                    // whose answer it returns
 ///     void Keep(bool betweenFields);                 // a chunk ends inside a record
 ///     static constexpr bool kCountsOnly;             // true: fields may be taken a block at a
-///                                                    // time (`TakePlainRun`), as counts
+///                                                    // time (`TakePlainRun`), as counts, and
+///                                                    // whole records too (`TakeRecords`)
 ///
 /// and, where `kCountsOnly` is false, whole records as the lines they are (`TakeLines`):
 ///
@@ -36,7 +37,9 @@
 /// `Feed` finds its stops by `Stops`: `Unquoted(at)`, the first delimiter, LF or CR at or after
 /// `at` (or the end); `Quoted(at)`, the first quote, LF or CR; for a count, `PlainRun`; and for
 /// lines, `Lines(at, fields, maxField, rows)`, the bytes of the records from `at` on that may be
-/// taken as lines, and their number.
+/// taken as lines, and their number. A count also needs `Marks(block, quotes, delimiters,
+/// lineFeeds, returns)`: those bytes of the 64 from `block` on, one bit a byte, and `Fields` then
+/// `FitsAnyField(bytes)`: whether no field of that many bytes can be too long.
 template <class Fields> class CsvMachine {
 public:
     CsvMachine(Fields fields, char delimiter, std::uint64_t firstLine)
@@ -103,6 +106,7 @@ private:
     }
     template <class Stops> bool TakePlainRun(const char*& at, Stops& stops);
     template <class Stops> bool TakeLines(const char*& at, Stops& stops);
+    template <class Stops> bool TakeRecords(const char*& at, const char* end, Stops& stops);
 
     Fields m_fields;
     char m_delimiter;
@@ -118,6 +122,7 @@ private:
     std::uint64_t m_unclosedQuoteLine = 0;
     std::uint64_t m_oversizedLine = 0;
     std::uint64_t m_records = 0;
+    std::uint32_t m_recordsUntilBlocks = 0;  // records left to the bytes before `TakeRecords` tries again
 };
 
 template <class Fields>
@@ -144,6 +149,12 @@ bool CsvMachine<Fields>::Feed(const char* at, const char* const end, Stops stops
                 if (*at == '\n' || *at == '\r') {  // an empty line
                     EndLine(*at++);
                     break;
+                }
+                if constexpr (Fields::kCountsOnly) {
+                    if (m_recordsUntilBlocks != 0)
+                        --m_recordsUntilBlocks;
+                    else if (TakeRecords(at, end, stops))
+                        break;
                 }
                 m_recordOpen = true;
                 m_recordLine = m_line;
@@ -346,4 +357,83 @@ template <class Fields> template <class Stops> bool CsvMachine<Fields>::TakeLine
     if (!goOn)
         m_stopped = true;
     return true;
+}
+
+// A count at the start of a record: the whole records from `at` on, 64 bytes at a time, as long as
+// the blocks show them ordinary: quotes that open at a field's start and close before a
+// delimiter, LF or doubled quote, no CR, no empty line, no record longer than a field may be.
+// Anything else is left to the bytes, from the start of its record, and so found and told as
+// they tell it. Advances `at` past the records taken and returns true when there were any.
+template <class Fields>
+template <class Stops>
+bool CsvMachine<Fields>::TakeRecords(const char*& at, const char* const end, Stops& stops)
+{
+    constexpr std::ptrdiff_t kBlock = 64;
+    const auto below = [](std::size_t bit) { return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1; };
+    const auto prefixXor = [](std::uint64_t bits) {  // bit i: the xor of bits 0 to i
+        for (int shift = 1; shift < 64; shift *= 2)
+            bits ^= bits << shift;
+        return bits;
+    };
+    bool taken = false;
+    const char* block = at;
+    // What the block before left, as bits for the first byte of the next.
+    std::uint64_t inQuotes = 0;       // all ones: inside quotes
+    std::uint64_t fieldStart = 1;     // a field begins
+    std::uint64_t afterClosing = 0;   // quotes were just closed
+    std::uint64_t lineStart = 1;      // a line begins
+    std::size_t delimitersSoFar = 0;  // of the open record
+    std::size_t lineFeedsSoFar = 0;   // in quotes, of the open record
+    while (end - block >= kBlock) {
+        std::uint64_t quotes = 0;
+        std::uint64_t delimiters = 0;
+        std::uint64_t lineFeeds = 0;
+        std::uint64_t returns = 0;
+        stops.Marks(block, quotes, delimiters, lineFeeds, returns);
+        const std::uint64_t inside = prefixXor(quotes) ^ inQuotes;  // an opening quote and what follows it
+        const std::uint64_t closing = quotes & ~inside;
+        const std::uint64_t lineEnds = lineFeeds & ~inside;
+        const std::uint64_t separators = (delimiters & ~inside) | lineEnds;
+        const std::uint64_t starts = (separators << 1) | fieldStart;
+        const std::uint64_t closed = (closing << 1) | afterClosing;
+        const std::uint64_t odd = returns | (quotes & inside & ~(starts | closed))
+            | (closed & ~(delimiters | lineFeeds | quotes)) | (lineEnds & ((lineEnds << 1) | lineStart));
+        const std::size_t limit = odd == 0 ? 64 : static_cast<std::size_t>(std::countr_zero(odd));
+        std::size_t from = 0;  // where the open record's bytes in the block begin
+        for (std::uint64_t ends = lineEnds & below(limit); ends != 0; ends &= ends - 1) {
+            const auto lineFeed = static_cast<std::size_t>(std::countr_zero(ends));
+            const std::uint64_t record = below(lineFeed) & ~below(from);
+            if (!m_fields.FitsAnyField(static_cast<std::size_t>(block + lineFeed - at))) {
+                m_recordsUntilBlocks = taken ? 0 : 16;
+                return taken;
+            }
+            m_recordOpen = true;
+            m_recordLine = m_line;
+            m_line += lineFeedsSoFar + static_cast<std::size_t>(std::popcount(lineFeeds & inside & record));
+            m_fields.EndSome(
+                delimitersSoFar + static_cast<std::size_t>(std::popcount(delimiters & ~inside & record)) + 1);
+            EndRecord();
+            EndLine('\n');
+            taken = true;
+            at = block + lineFeed + 1;
+            delimitersSoFar = 0;
+            lineFeedsSoFar = 0;
+            from = lineFeed + 1;
+            if (m_stopped)
+                return true;
+        }
+        if (limit < 64) {
+            m_recordsUntilBlocks = taken ? 0 : 16;  // a record the bytes read: not looked at again soon
+            return taken;
+        }
+        const std::uint64_t rest = ~below(from);
+        delimitersSoFar += static_cast<std::size_t>(std::popcount(delimiters & ~inside & rest));
+        lineFeedsSoFar += static_cast<std::size_t>(std::popcount(lineFeeds & inside & rest));
+        inQuotes = (inside >> 63) != 0 ? ~std::uint64_t{0} : 0;
+        fieldStart = separators >> 63;
+        afterClosing = closing >> 63;
+        lineStart = lineEnds >> 63;
+        block += kBlock;
+    }
+    return taken;
 }

@@ -107,6 +107,18 @@ public:
         return true;
     }
 
+    /// The quotes, delimiters, LFs and CRs of the 64 bytes from `block` on, which lie in the chunk.
+    void Marks(const char* block, std::uint64_t& quotes, std::uint64_t& delimiters, std::uint64_t& lineFeeds,
+        std::uint64_t& returns) const
+    {
+        const BlockStops stops = FindStops(block, m_delimiter);
+        const std::uint64_t lineEnds = stops.unquoted & stops.quoted;
+        quotes = stops.quoted & ~stops.unquoted;
+        delimiters = stops.unquoted & ~stops.quoted;
+        lineFeeds = stops.lineFeeds;
+        returns = lineEnds & ~stops.lineFeeds;
+    }
+
 private:
     template <std::uint64_t BlockStops::*Kind> const char* Next(const char* at)
     {

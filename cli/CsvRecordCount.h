@@ -86,6 +86,7 @@ private:
         // For runs taken a block at a time: whether `bytes` more fit in the field being read,
         // `fields` more ended, the field grown by `bytes`, or a new one begun with `bytes`.
         [[nodiscard]] bool Fits(std::size_t bytes) const { return m_size + bytes <= m_maxField; }
+        [[nodiscard]] bool FitsAnyField(std::size_t bytes) const { return bytes <= m_maxField; }
         void EndSome(std::size_t fields) { m_ended += fields; }
         bool Grow(std::size_t bytes)
         {

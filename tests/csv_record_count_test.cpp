@@ -159,3 +159,96 @@ TEST(CsvRecordCount, AgreesWithTheReaderOnRandomInput)
             return;
     }
 }
+
+// The count takes whole records 64 bytes at a time when they are ordinary and leaves the rest to
+// the bytes: every quote pattern is put at every place of those blocks, between ordinary records.
+TEST(CsvRecordCount, AgreesWithTheReaderWhereverAQuoteFallsInABlock)
+{
+    const std::string ordinary = "\"a, \"\"b\"\"\",cd,\"\",\"e\nf\",g\n";
+    struct Case {
+        const char* name;
+        const char* record;
+        std::size_t maxField = static_cast<std::size_t>(-1);
+    } cases[] = {
+        {"doubled quotes", "\"x\"\"\"\"y\",\"\"\"\"\n"},
+        {"a quote opening mid-field", "ab\"c,d\"\n"},
+        {"text after a closing quote", "\"ab\"c,d\n"},
+        {"a closing quote before a space", "\"ab\" ,d\n"},
+        {"CR inside quotes", "\"a\r\nb\",c\n"},
+        {"CRLF", "a,b\r\n"},
+        {"a lone CR", "a,b\rc\n"},
+        {"an empty line", "a,b\n\n"},
+        {"line feeds in quotes", "\"\n\n\",\"\n\"\n"},
+        {"an empty quoted field at the end", "a,\"\"\n"},
+        {"empty fields", ",,\n"},
+        {"unclosed quote at the end", "a,\"bc"},
+        {"no line break at the end", "a,\"b\""},
+        {"a field at the limit", "abcdefgh,\"abcdefg\"\n", 8},
+        {"a field past the limit", "abcdefgh,\"abcd\"\"efg\"\n", 8},
+        {"a record past the limit", "abcdefgh,abcdefgh,abcdefgh\n", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t pad = 0; pad < 140; ++pad) {
+            SCOPED_TRACE("after " + std::to_string(pad) + " bytes");
+            Reading reading;
+            reading.maxField = c.maxField;
+            reading.input = std::string(pad % 9, 'x') + "," + std::string(pad, 'y') + "\n";
+            for (int i = 0; i < 3; ++i)
+                reading.input += ordinary;
+            reading.input += c.record;
+            for (int i = 0; i < 8; ++i)
+                reading.input += ordinary;
+            reading.piece = 150;
+            ExpectSame(reading);
+            reading.stopAfter = 4;  // the sink stops at the record, as at one too wide
+            ExpectSame(reading);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Long records of quoted fields with delimiters, doubled quotes and line breaks in them, now and
+// then something that is not ordinary: the blocks must give what the bytes give.
+TEST(CsvRecordCount, AgreesWithTheReaderOnRandomQuotedRecords)
+{
+    std::mt19937 random(1919);  // the same inputs every run
+    const char* const pieces[] = {"abc", "\xCE\xB1\xCE\xB2", ",", "\"\"", " ", "\n", "x;y"};
+    const char* const odd[] = {"\r", "\"", "\n\n", "\r\n", "a\"b", "\"\"\"", ",\n"};
+    for (int round = 0; round < 3000; ++round) {
+        Reading reading;
+        const std::size_t records = 1 + random() % 12;
+        for (std::size_t r = 0; r < records; ++r) {
+            const std::size_t fields = 1 + random() % 6;
+            for (std::size_t f = 0; f < fields; ++f) {
+                if (f != 0)
+                    reading.input += ',';
+                const bool quoted = random() % 2 == 0;
+                if (quoted)
+                    reading.input += '"';
+                const std::size_t parts = random() % 30;
+                for (std::size_t p = 0; p < parts; ++p) {
+                    const std::string part = pieces[random() % std::size(pieces)];
+                    if (quoted || (part != "\"\"" && part != "," && part != "\n"))
+                        reading.input += part;
+                }
+                if (quoted)
+                    reading.input += '"';
+            }
+            if (random() % 10 == 0)
+                reading.input += odd[random() % std::size(odd)];
+            if (r + 1 < records || random() % 4 != 0)
+                reading.input += '\n';
+        }
+        reading.piece = 1 + random() % 400;
+        if (random() % 4 == 0)
+            reading.maxField = random() % 120;
+        if (random() % 5 == 0)
+            reading.stopAfter = 1 + random() % 8;
+        SCOPED_TRACE("input \"" + reading.input + "\"");
+        ExpectSame(reading);
+        if (HasFailure())
+            return;
+    }
+}
