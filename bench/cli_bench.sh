@@ -17,7 +17,7 @@
 #   bench/cli_bench.sh [BUILD_DIR]        # default build/release
 #
 # Environment: SIZES ("100000 1000000"), LARGE (0; 1 adds 10000000 rows, which needs about
-# 22 GB free in SHM for the realistic shape, 19 GB with SQLITE=0), RUNS (5), PER_PAGE (10000), CORES (empty: all;
+# 19 GB free in SHM for the realistic shape, with SQLITE=0), RUNS (5), PER_PAGE (10000), CORES (empty: all;
 # else a taskset list, e.g. 2-7), ONE_CORE (the last of CORES, or 0), SHM (/dev/shm),
 # DISK (/var/tmp), SQLITE (1; 0 skips sqlite3), DISK_RUNS (1; 0 skips the runs on disk),
 # SHAPES ("Row n,realistic": the CSV shapes, by commas),
@@ -205,16 +205,23 @@ for rows in $SIZES; do
         "$(fmt "${WALL[cp]}") s, $(times "${VS[cp]}")" "$(fmt "${WALL[dd]}") s, $(times "${VS[dd]}")" \
         "$sqlite_x" "$sqlite_print_x" "$(mib "$(stat -c %s "$REF")")" >>"$MEM/csv.md"
       printf 'csv %s %s\t%s\t%s\t%s\n' "$shape" "$cores" "$rows" "$(ns_per_cell "$rows" page)" "${PEAK[page]}" >>"$MEM/figures.tsv"
-      paged_rounds memory "$cores"
+      tail -1 "$MEM/csv.md" >&2
     done
     rm -f "$MEM/in.sqlite"
+    # The sets' rounds need no reference page: it goes first (to disk, for the runs there), so
+    # that a large table's set and the set it replaces fit in memory beside the CSV.
+    if [[ $DISK_RUNS == 1 ]]; then mv "$REF" "$ON_DISK/ref.html"; else rm -f "$REF"; fi
+    for cores in "$CORES" "$ONE_CORE"; do
+      pin_to "$cores"
+      paged_rounds memory "$cores"
+      tail -1 "$MEM/paged.md" >&2
+    done
 
     # On disk, on all cores: the single page against cp and dd conv=fsync of it, and paged.
     if [[ $DISK_RUNS == 1 ]]; then
       pin_to "$CORES"
       OUT=$ON_DISK/out
       mv "$MEM/in.csv" "$ON_DISK/in.csv"
-      mv "$REF" "$ON_DISK/ref.html"
       REF=$ON_DISK/ref.html
       TOOL_ARGS=(--csv "$ON_DISK/in.csv")
       rounds page cp dd_fsync
