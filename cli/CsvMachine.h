@@ -375,6 +375,14 @@ bool CsvMachine<Fields>::TakeRecords(const char*& at, const char* const end, Sto
             bits ^= bits << shift;
         return bits;
     };
+    // A block holds a few delimiters and seldom a line feed in quotes: cheaper so than a
+    // population count where the processor has no instruction for it.
+    const auto sparseCount = [](std::uint64_t bits) {
+        std::size_t count = 0;
+        for (; bits != 0; bits &= bits - 1)
+            ++count;
+        return count;
+    };
     bool taken = false;
     const char* block = at;
     // What the block before left, as bits for the first byte of the next.
@@ -409,9 +417,8 @@ bool CsvMachine<Fields>::TakeRecords(const char*& at, const char* const end, Sto
             }
             m_recordOpen = true;
             m_recordLine = m_line;
-            m_line += lineFeedsSoFar + static_cast<std::size_t>(std::popcount(lineFeeds & inside & record));
-            m_fields.EndSome(
-                delimitersSoFar + static_cast<std::size_t>(std::popcount(delimiters & ~inside & record)) + 1);
+            m_line += lineFeedsSoFar + sparseCount(lineFeeds & inside & record);
+            m_fields.EndSome(delimitersSoFar + sparseCount(delimiters & ~inside & record) + 1);
             EndRecord();
             EndLine('\n');
             taken = true;
@@ -427,8 +434,8 @@ bool CsvMachine<Fields>::TakeRecords(const char*& at, const char* const end, Sto
             return taken;
         }
         const std::uint64_t rest = ~below(from);
-        delimitersSoFar += static_cast<std::size_t>(std::popcount(delimiters & ~inside & rest));
-        lineFeedsSoFar += static_cast<std::size_t>(std::popcount(lineFeeds & inside & rest));
+        delimitersSoFar += sparseCount(delimiters & ~inside & rest);
+        lineFeedsSoFar += sparseCount(lineFeeds & inside & rest);
         inQuotes = (inside >> 63) != 0 ? ~std::uint64_t{0} : 0;
         fieldStart = separators >> 63;
         afterClosing = closing >> 63;
