@@ -4,6 +4,7 @@
 #include "PageFlusher.h"
 #include "PageNavigation.h"
 #include "SafeFileWriter.h"
+#include "UsableCores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +21,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -112,16 +112,6 @@ constexpr std::uint64_t kPagesForFlusher = 16;
 // Threads that remove the old pages of a committed set, at most; and the fewest pages worth them.
 constexpr std::size_t kMostRemovers = 4;
 constexpr std::size_t kPagesForHelpers = 16;
-
-// The cores this process may run on (taskset), at least one.
-std::size_t UsableCores()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
-        return 1;
-    return static_cast<std::size_t>(std::max(CPU_COUNT(&cores), 1));
-}
 
 // The signals whose handlers undo a commit: held back while the commit undoes itself.
 class HeldSignals {
