@@ -55,16 +55,10 @@ QUORVEL_BLOCK_CODE __m512i Splat8(unsigned char byte)
     return _mm512_set1_epi8(static_cast<char>(byte));
 }
 
-// x / 10 for x below 81920 (in each 64-bit lane), by multiplying: (x * 52429) >> 19.
-QUORVEL_BLOCK_CODE __m512i Tenth(__m512i x)
+// x / d (in each 64-bit lane, for x below 65536) by multiplying: (x * multiplier) >> shift.
+template <std::uint64_t multiplier, unsigned shift> QUORVEL_BLOCK_CODE __m512i Divided(__m512i x)
 {
-    return _mm512_srli_epi64(_mm512_mul_epu32(x, Splat64(52429)), 19);
-}
-
-// The last digit of x, whose tenth is `tenth`.
-QUORVEL_BLOCK_CODE __m512i LastDigit(__m512i x, __m512i tenth)
-{
-    return _mm512_sub_epi64(x, _mm512_mul_epu32(tenth, Splat64(10)));
+    return _mm512_srli_epi64(_mm512_mul_epu32(x, Splat64(multiplier)), shift);
 }
 
 // Each character above ASCII of a block becomes its form in one 64-bit lane: one byte for U+00A0
@@ -79,15 +73,17 @@ QUORVEL_BLOCK_CODE __m512i Forms(__m512i lead, __m512i second, __m512i third)
         _mm512_or_si512(_mm512_slli_epi64(_mm512_and_si512(lead, Splat64(0x0F)), 12), _mm512_slli_epi64(low6Second, 6)),
         _mm512_and_si512(third, Splat64(0x3F)));
     const __m512i codePoint = _mm512_mask_blend_epi64(twoBytes, ofThree, ofTwo);
-    const __m512i q1 = Tenth(codePoint);
-    const __m512i q2 = Tenth(q1);
-    const __m512i q3 = Tenth(q2);
-    const __m512i q4 = Tenth(q3);
-    // The five digits, highest first, and ";", then the leading zeros shifted out.
-    __m512i digits = _mm512_or_si512(q4, _mm512_slli_epi64(LastDigit(q3, q4), 8));
-    digits = _mm512_or_si512(digits, _mm512_slli_epi64(LastDigit(q2, q3), 16));
-    digits = _mm512_or_si512(digits, _mm512_slli_epi64(LastDigit(q1, q2), 24));
-    digits = _mm512_or_si512(digits, _mm512_slli_epi64(LastDigit(codePoint, q1), 32));
+    // Each quotient from the code point itself, so that none waits for another.
+    const __m512i q1 = Divided<52429, 19>(codePoint);
+    const __m512i q2 = Divided<83887, 23>(codePoint);
+    const __m512i q3 = Divided<67109, 26>(codePoint);
+    const __m512i q4 = Divided<107375, 30>(codePoint);
+    // The five digits, highest first, then ";": digit k is q(k) - 10 q(k+1), for all at once.
+    const __m512i quotients = _mm512_add_epi64(_mm512_add_epi64(q4, _mm512_slli_epi64(q3, 8)),
+        _mm512_add_epi64(_mm512_slli_epi64(q2, 16), _mm512_slli_epi64(q1, 24)));
+    const __m512i tens = _mm512_slli_epi64(quotients, 8);
+    __m512i digits = _mm512_add_epi64(quotients, _mm512_slli_epi64(codePoint, 32));
+    digits = _mm512_sub_epi64(digits, _mm512_add_epi64(_mm512_slli_epi64(tens, 3), _mm512_slli_epi64(tens, 1)));
     digits = _mm512_add_epi64(digits, Splat64(0x3B3030303030));
     const __mmask8 fourDigits = _mm512_cmpge_epu64_mask(codePoint, Splat64(1000));
     const __mmask8 fiveDigits = _mm512_cmpge_epu64_mask(codePoint, Splat64(10000));
@@ -142,7 +138,7 @@ QUORVEL_BLOCK_CODE char* ConvertCharacters(
     const __m512i spread = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
     std::size_t vectors = 0;
     for (; vectors * 8 < count; ++vectors) {
-        const __m512i index = _mm512_add_epi64(spread, _mm512_set1_epi64(static_cast<long long>(8 * vectors)));
+        const __m512i index = _mm512_add_epi64(spread, _mm512_set1_epi64(8 * static_cast<long long>(vectors)));
         constexpr __mmask64 kLowBytes = 0x0101010101010101ull;
         forms[vectors] = Forms(_mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes0),
             _mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes1),
