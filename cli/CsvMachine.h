@@ -26,8 +26,13 @@
 ///                                                    // time (`TakePlainRun`), as counts, and
 ///                                                    // whole records too (`TakeRecords`)
 ///
-/// and, where `kCountsOnly` is false, whole records as the lines they are (`TakeLines`):
+/// and, where `kCountsOnly` is false, a quoted field whose quotes written twice are left so
+/// (`TakeQuoted`), and whole records as the lines they are (`TakeLines`):
 ///
+///     bool LeavesQuotesDoubled() const;              // whether such fields are taken at all
+///     bool AddDoubled(const char* from, const char* to, std::size_t size);
+///                                                    // such a field, ended, `size` bytes once
+///                                                    // its quotes are undone; false: too long
 ///     std::size_t LinesFields() const;               // the most fields of a record taken so;
 ///                                                    // 0: none is
 ///     std::size_t MaxFieldSize() const;
@@ -51,6 +56,7 @@ public:
     { }
 
     [[nodiscard]] Fields& GetFields() { return m_fields; }
+    [[nodiscard]] const Fields& GetFields() const { return m_fields; }
 
     /// Reads the bytes [at, end), which `stops` was made for, handing on every record they
     /// complete. False once the sink asked to stop or a field was too long.
@@ -104,6 +110,7 @@ private:
         if (lineBreak == '\r' && !m_stopped)
             m_state = State::AfterCr;
     }
+    template <class Stops> bool TakeQuoted(const char*& at, const char* end, Stops& stops);
     template <class Stops> bool TakePlainRun(const char*& at, Stops& stops);
     template <class Stops> bool TakeLines(const char*& at, Stops& stops);
     template <class Stops> bool TakeRecords(const char*& at, const char* end, Stops& stops);
@@ -160,6 +167,10 @@ bool CsvMachine<Fields>::Feed(const char* at, const char* const end, Stops stops
                 m_recordLine = m_line;
             }
             if (*at == '"') {
+                if constexpr (!Fields::kCountsOnly) {
+                    if (TakeQuoted(at, end, stops))
+                        break;
+                }
                 m_quoteLine = m_line;
                 ++at;
                 BeginField(at);
@@ -291,6 +302,42 @@ template <class Fields> bool CsvMachine<Fields>::Finish()
         return false;
     }
     return !m_stopped;
+}
+
+// At a quote that opens a field: the whole field at once when it lies in the chunk with what ends
+// it, closed right before a delimiter or line break, with no CR or LF inside. Its bytes between
+// the quotes are the field when no quote in it is written twice; otherwise the fields take them
+// as they stand, when they take such fields, and the bytes are left to the states when they do
+// not. Advances `at` past the field and what ends it and returns true when it took the field.
+template <class Fields>
+template <class Stops>
+bool CsvMachine<Fields>::TakeQuoted(const char*& at, const char* const end, Stops& stops)
+{
+    const char* const begin = at + 1;
+    std::size_t doubled = 0;
+    const char* stop = stops.Quoted(begin);
+    for (; stop + 1 < end && *stop == '"' && stop[1] == '"'; stop = stops.Quoted(stop + 2))
+        ++doubled;
+    if (stop + 1 >= end || *stop != '"')
+        return false;
+    const char after = stop[1];
+    if (after != m_delimiter && after != '\n' && after != '\r')
+        return false;
+    if (doubled != 0 && !m_fields.LeavesQuotesDoubled())
+        return false;
+    m_fieldLine = m_line;
+    const bool fits = doubled == 0 ? m_fields.AddWhole(begin, stop)
+                                   : m_fields.AddDoubled(begin, stop, static_cast<std::size_t>(stop - begin) - doubled);
+    if (!fits) {
+        Oversized(m_line);
+        return true;
+    }
+    at = stop + 2;
+    if (after != m_delimiter) {
+        EndRecord();
+        EndLine(after);
+    }
+    return true;
 }
 
 // A count inside an unquoted field (or at its start): the rest of the block that `at` lies in at

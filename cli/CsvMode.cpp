@@ -315,7 +315,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
     bool takesLines = options.style == PageStyle::Modern;
     if constexpr (kRows)
         sink = [&table, &reader, &takesLines](CsvReader::Record fields, std::uint64_t line) {
-            if (!table.Add(fields, line, reader->GetLine() != line))
+            if (!table.Add(fields, line, reader->GetLine() != line, reader->GetQuotesLeftDoubled()))
                 return false;
             if (takesLines) {
                 takesLines = false;
@@ -374,9 +374,15 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
             return *options.delimiter;
         return leading.GetDelimiter() ? *leading.GetDelimiter() : search.GetDelimiter();
     };
-    const auto startReading = [&] {
+    // The rows' escaping reads a field with its quotes written twice as it stands in the chunk.
+    const auto makeReader = [&] {
         reader.emplace(sink, delimiter(), leading.GetLines() + 1);
         reader->SetMaxFieldSize(maxField);
+        if constexpr (kRows)
+            reader->SetQuotesLeftDoubled(!options.html);
+    };
+    const auto startReading = [&] {
+        makeReader();
         const bool goOn = feed(firstRecords);
         firstRecords = std::string();
         return goOn;
@@ -435,8 +441,7 @@ Reading ReadTable(Input& input, const PageOptions& options, const std::string& m
         } else if (leading.IsDone()) {
             const bool settled = options.delimiter || leading.GetDelimiter() || searched;
             if (settled && firstRecords.empty()) {
-                reader.emplace(sink, delimiter(), leading.GetLines() + 1);
-                reader->SetMaxFieldSize(maxField);
+                makeReader();
                 goOn = feed(decoded);
             } else {
                 firstRecords.append(decoded);

@@ -179,16 +179,36 @@ bool CsvReader::Gathering::AddWhole(const char* from, const char* to)
     return true;
 }
 
-// Each finished field moves at most once: those before m_firstViewField are there already.
+bool CsvReader::Gathering::AddDoubled(const char* from, const char* to, std::size_t size)
+{
+    if (size > m_maxField)
+        return false;
+    m_fields.push_back({from, 0, static_cast<std::size_t>(to - from), true});
+    m_anyDoubled = true;
+    return true;
+}
+
+// Each finished field moves at most once: those before m_firstViewField are there already. A
+// field left with its quotes doubled has them undone on the way.
 void CsvReader::Gathering::MoveFinishedFields()
 {
     for (std::size_t i = m_firstViewField; i < m_fields.size(); ++i) {
         Field& field = m_fields[i];
-        if (field.data != nullptr) {
-            field.offset = m_scratch.size();
+        if (field.data == nullptr)
+            continue;
+        const std::size_t offset = m_scratch.size();
+        if (field.doubled) {
+            const std::string_view doubled(field.data, field.size);
+            for (std::size_t at = 0; at < doubled.size();) {
+                const std::size_t quote = doubled.find('"', at);
+                const std::size_t end = quote == std::string_view::npos ? doubled.size() : quote + 1;
+                m_scratch.append(doubled.substr(at, end - at));
+                at = end + (quote == std::string_view::npos ? 0 : 1);
+            }
+        } else {
             m_scratch.append(field.data, field.size);
-            field.data = nullptr;
         }
+        field = {nullptr, offset, m_scratch.size() - offset};
     }
     m_firstViewField = m_fields.size();
 }
@@ -219,9 +239,15 @@ void CsvReader::Gathering::End()
 bool CsvReader::Gathering::Hand(std::uint64_t line)
 {
     m_views.clear();
-    for (const Field& field : m_fields)
+    m_doubled.clear();
+    for (const Field& field : m_fields) {
         m_views.emplace_back(field.data != nullptr ? field.data : m_scratch.data() + field.offset, field.size);
+        if (m_anyDoubled)
+            m_doubled.push_back(field.doubled ? 1 : 0);
+    }
     const bool goOn = m_sink(Record(m_views), line);
+    m_doubled.clear();
+    m_anyDoubled = false;
     m_fields.clear();
     m_scratch.clear();
     m_firstViewField = 0;

@@ -64,6 +64,20 @@ public:
         m_machine.GetFields().SetLinesSink(std::move(sink), fields);
     }
 
+    /// From now on (`leave` true), a quoted field that lies whole in a chunk, holds a quote
+    /// written twice and is closed right before a delimiter or line break may go to the record
+    /// sink as the bytes between its quotes, each quote in them still written twice, instead of
+    /// as a copy with them undone: `GetQuotesLeftDoubled` says which fields are so. A sink that
+    /// can work on such text spares the copy. Off by default.
+    void SetQuotesLeftDoubled(bool leave) { m_machine.GetFields().SetQuotesLeftDoubled(leave); }
+    /// During a call of the record sink, one flag for each field of the record: not zero for a
+    /// field whose quotes are left written twice (see `SetQuotesLeftDoubled`). Empty or all zero
+    /// when no field of the record is so.
+    [[nodiscard]] std::span<const unsigned char> GetQuotesLeftDoubled() const
+    {
+        return m_machine.GetFields().QuotesLeftDoubled();
+    }
+
     /// Reads the next bytes of the input and hands on every record they complete. Returns false
     /// once the sink has asked to stop; later calls then read nothing.
     bool Feed(std::string_view chunk);
@@ -107,6 +121,9 @@ private:
             m_linesSink = std::move(sink);
             m_linesFields = fields;
         }
+        void SetQuotesLeftDoubled(bool leave) { m_leaveDoubled = leave; }
+        [[nodiscard]] bool LeavesQuotesDoubled() const { return m_leaveDoubled; }
+        [[nodiscard]] std::span<const unsigned char> QuotesLeftDoubled() const { return m_doubled; }
         [[nodiscard]] std::size_t LinesFields() const { return m_linesFields; }
         [[nodiscard]] std::size_t MaxFieldSize() const { return m_maxField; }
         bool HandLines(std::string_view lines, std::size_t rows, std::uint64_t line)
@@ -117,6 +134,7 @@ private:
         bool Append(const char* from, const char* to);
         bool AppendLineFeed();
         bool AddWhole(const char* from, const char* to);
+        bool AddDoubled(const char* from, const char* to, std::size_t size);
         void End();
         bool Hand(std::uint64_t line);
         void Keep(bool betweenFields);
@@ -127,6 +145,7 @@ private:
             const char* data;  // null when the field lies in m_scratch
             std::size_t offset;
             std::size_t size;
+            bool doubled = false;  // a view of the bytes between its quotes, each quote written twice
         };
 
         void MoveFinishedFields();
@@ -136,6 +155,8 @@ private:
         LinesSink m_linesSink;
         std::size_t m_linesFields = 0;
         std::size_t m_maxField = static_cast<std::size_t>(-1);
+        bool m_leaveDoubled = false;
+        bool m_anyDoubled = false;  // among m_fields
         // The field being read: a view [m_viewBegin, m_viewEnd) into the chunk, or, once it could
         // not stay one, the tail of m_scratch from m_fieldOffset.
         bool m_fieldInScratch = false;
@@ -146,6 +167,7 @@ private:
         std::vector<Field> m_fields;
         std::size_t m_firstViewField = 0;  // m_fields before this one all lie in m_scratch
         std::vector<std::string_view> m_views;
+        std::vector<unsigned char> m_doubled;  // of the record being handed; empty when none is
         std::string m_scratch;
     };
 

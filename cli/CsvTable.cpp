@@ -6,6 +6,7 @@
 #include "TableRows.h"
 #include "TextScan.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -75,14 +76,16 @@ bool CsvTable::Count(std::size_t fields, std::uint64_t line)
     return true;
 }
 
-bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks)
+bool CsvTable::Add(
+    CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks, std::span<const unsigned char> quotesDoubled)
 {
     const bool lineBreaks = mayHoldLineBreaks && !m_markup;
     if (m_columns == 0) {
         if (!TakeFirst(fields.size(), line))
             return false;
         if (m_header)
-            return m_pages.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false, lineBreaks)) != 0;
+            return m_pages.AddHeadlineRow(static_cast<int>(m_columns), Escape(fields, false, lineBreaks, quotesDoubled))
+                != 0;
         const std::vector<std::string> titles = NumberedTitles(m_columns);
         const std::vector<std::string_view> views(titles.begin(), titles.end());
         if (m_pages.AddHeadlineRow(static_cast<int>(m_columns), views) == 0)
@@ -90,7 +93,7 @@ bool CsvTable::Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLin
     }
     if (!Fits(fields.size(), line))
         return false;
-    if (m_pages.AddCellRow(Escape(fields, true, lineBreaks)) == 0)
+    if (m_pages.AddCellRow(Escape(fields, true, lineBreaks, quotesDoubled)) == 0)
         return false;
     ++m_dataRows;
     return true;
@@ -104,10 +107,72 @@ bool CsvTable::AddLines(std::string_view lines, std::size_t rows, char delimiter
     return true;
 }
 
-CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool lineBreaks)
+namespace {
+
+// `text` with each quote written twice read as one, appended to `out`.
+void AppendUndoubled(std::string& out, std::string_view text)
 {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t quote = text.find('"', at);
+        const std::size_t end = quote == std::string_view::npos ? text.size() : quote + 1;
+        out.append(text.substr(at, end - at));
+        at = end + (quote == std::string_view::npos ? 0 : 1);
+    }
+}
+
+}  // namespace
+
+// Texts with their quotes written twice are escaped as they stand when they lie in the marked
+// text (they always hold a marked quote) and need neither markup nor line breaks.
+bool CsvTable::EscapesDoubled(
+    CsvReader::Record fields, bool lineBreaks, std::span<const unsigned char> quotesDoubled) const
+{
+    if (m_markup || m_marks == nullptr)
+        return false;
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_marked.data());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i >= quotesDoubled.size() || quotesDoubled[i] == 0)
+            continue;
+        const auto at = reinterpret_cast<std::uintptr_t>(fields[i].data());
+        if (at < begin || at - begin + fields[i].size() > m_marked.size()
+            || (lineBreaks && fields[i].find('\n') != std::string_view::npos))
+            return false;
+    }
+    return true;
+}
+
+// The record with the quotes undone that were left written twice.
+CsvReader::Record CsvTable::UndoDoubled(CsvReader::Record fields, std::span<const unsigned char> quotesDoubled)
+{
+    std::size_t size = 0;
+    for (const std::string_view field : fields)
+        size += field.size();
+    m_undone.clear();
+    m_undone.reserve(size);  // the views below stay valid while it fills
+    m_undoneFields.assign(fields.begin(), fields.end());
+    for (std::size_t i = 0; i < fields.size() && i < quotesDoubled.size(); ++i) {
+        if (quotesDoubled[i] == 0)
+            continue;
+        const std::size_t from = m_undone.size();
+        AppendUndoubled(m_undone, fields[i]);
+        m_undoneFields[i] = std::string_view(m_undone).substr(from);
+    }
+    return m_undoneFields;
+}
+
+CsvReader::Record CsvTable::Escape(
+    CsvReader::Record fields, bool cells, bool lineBreaks, std::span<const unsigned char> quotesDoubled)
+{
+    const bool anyDoubled
+        = std::any_of(quotesDoubled.begin(), quotesDoubled.end(), [](unsigned char d) { return d != 0; });
+    if (anyDoubled && !EscapesDoubled(fields, lineBreaks, quotesDoubled)) {
+        fields = UndoDoubled(fields, quotesDoubled);
+        return Escape(fields, cells, lineBreaks, {});
+    }
+    if (!anyDoubled)
+        quotesDoubled = {};
     // Both escaping and a mail link need a character that the reader has seen none of.
-    if (!m_mayNeedEscaping && !lineBreaks)
+    if (!m_mayNeedEscaping && !lineBreaks && !anyDoubled)
         return fields;
     // Each field is looked at once, and what it needs kept for the second round.
     std::size_t room = 0;
@@ -115,7 +180,14 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
     m_needs.clear();
     m_ownMarks.clear();
     m_ownMarkAt.clear();
-    for (const std::string_view field : fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view field = fields[i];
+        if (i < quotesDoubled.size() && quotesDoubled[i] != 0) {  // a quote in it: no mail link, and marked
+            m_needs.push_back(Need::MarkedDoubled);
+            room += MarkedHtmlTextRoom(field.size());
+            needed = true;
+            continue;
+        }
         const bool link = cells && IsMailLinkCell(field);
         Need need = link ? Need::MailLink : Need::AsIs;
         if (!link && lineBreaks && field.find('\n') != std::string_view::npos)
@@ -147,6 +219,10 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
         case Need::MarkedText:
             end = PutMarkedHtmlText(out, field, m_marks, static_cast<std::size_t>(field.data() - m_marked.data()));
             break;
+        case Need::MarkedDoubled:
+            end = PutMarkedQuotedHtmlText(
+                out, field, m_marks, static_cast<std::size_t>(field.data() - m_marked.data()));
+            break;
         case Need::OwnMarkedText:
             end = PutMarkedHtmlText(out, field, m_ownMarks.data() + m_ownMarkAt[own++], 0);
             break;
@@ -158,10 +234,15 @@ CsvReader::Record CsvTable::Escape(CsvReader::Record fields, bool cells, bool li
         if (end == nullptr) {
             // The rarer forms, and a marked text with a "#": made aside, then put in place.
             m_aside.clear();
-            if (m_needs[i] == Need::MailLink)
+            if (m_needs[i] == Need::MailLink) {
                 AppendMailLink(m_aside, field);
-            else
+            } else if (m_needs[i] == Need::MarkedDoubled) {
+                m_undone.clear();
+                AppendUndoubled(m_undone, field);
+                AppendText(m_undone, false);  // no line break in it, or none is asked for
+            } else {
                 AppendText(field, m_needs[i] == Need::TextWithLineBreaks);
+            }
             end = m_aside.empty()
                 ? out
                 : static_cast<char*>(std::memcpy(out, m_aside.data(), m_aside.size())) + m_aside.size();

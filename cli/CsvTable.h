@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,12 @@ public:
     CsvTable(TableRows& pages, std::string inputName, bool markup);
 
     /// Adds the record that begins on `line`; `mayHoldLineBreaks` false when the reader knows that
-    /// none of its fields holds one. Returns false, and `GetError` says why, for a record with
-    /// more fields than the header; false with no error when writing failed (the pages tell why).
-    bool Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks = true);
+    /// none of its fields holds one; `quotesDoubled` the reader's flags of the fields whose quotes
+    /// are left written twice (`CsvReader::GetQuotesLeftDoubled`). Returns false, and `GetError`
+    /// says why, for a record with more fields than the header; false with no error when writing
+    /// failed (the pages tell why).
+    bool Add(CsvReader::Record fields, std::uint64_t line, bool mayHoldLineBreaks = true,
+        std::span<const unsigned char> quotesDoubled = {});
     /// Adds `rows` records at once that are lines ending in LF, each of at most `GetColumns()`
     /// fields split by `delimiter`, none of them quoted or holding a character that escaping or a
     /// mail link would change (`CsvReader::SetLinesSink`): the data rows that `Add` would make of
@@ -77,12 +81,17 @@ private:
         AsIs,
         MailLink,
         MarkedText,     // escaping, with its bytes to look at marked in the reader's chunk
+        MarkedDoubled,  // the same, of a text with its quotes written twice
         OwnMarkedText,  // escaping, with its bytes to look at marked in m_ownMarks
         Text,
         TextWithLineBreaks,
     };
 
-    CsvReader::Record Escape(CsvReader::Record fields, bool cells, bool lineBreaks);
+    CsvReader::Record Escape(
+        CsvReader::Record fields, bool cells, bool lineBreaks, std::span<const unsigned char> quotesDoubled);
+    [[nodiscard]] bool EscapesDoubled(
+        CsvReader::Record fields, bool lineBreaks, std::span<const unsigned char> quotesDoubled) const;
+    CsvReader::Record UndoDoubled(CsvReader::Record fields, std::span<const unsigned char> quotesDoubled);
     [[nodiscard]] Need LookAt(std::string_view field);
     void AppendText(std::string_view field, bool lineBreaks);
 
@@ -100,7 +109,9 @@ private:
     // Reused for every record, so that escaping allocates nothing once they are large enough.
     std::unique_ptr<char[]> m_escaped;  // room for a record's escaped texts
     std::size_t m_escapedRoom = 0;
-    std::string m_aside;  // a text escaped in full (with a "#", a mail link, line breaks)
+    std::string m_aside;   // a text escaped in full (with a "#", a mail link, line breaks)
+    std::string m_undone;  // texts whose quotes were written twice, with them undone
+    std::vector<std::string_view> m_undoneFields;
     std::vector<std::string_view> m_texts;
     std::vector<Need> m_needs;
     std::vector<std::uint64_t> m_ownMarks;  // of the fields that lie outside the reader's chunk

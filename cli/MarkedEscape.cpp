@@ -56,9 +56,9 @@ inline char* CopyRun(char* out, const char* from, std::size_t size)
     return out + size;
 }
 
-}  // namespace
-
-char* PutMarkedHtmlText(char* out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
+// Both forms, the second with each quote written twice: its second quote, marked too, is passed over.
+template <bool kQuotesDoubled>
+char* PutMarked(char* out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
 {
     const std::size_t end = offset + text.size();
     std::size_t from = 0;  // in `text`: the first byte not yet written
@@ -70,6 +70,8 @@ char* PutMarkedHtmlText(char* out, std::string_view text, const std::uint64_t* m
             bits &= ~std::uint64_t{0} >> ((word + 1) * 64 - end);
         for (; bits != 0; bits &= bits - 1) {
             const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(bits)) - offset;
+            if (kQuotesDoubled && at < from)
+                continue;
             const Escape& escape = kEscapes[static_cast<unsigned char>(text[at])];
             if (escape.size == 0)
                 return nullptr;
@@ -77,24 +79,15 @@ char* PutMarkedHtmlText(char* out, std::string_view text, const std::uint64_t* m
             // Eight bytes whatever the escape's size: the room kept for the byte covers them.
             std::memcpy(out, escape.bytes.data(), 8);
             out += escape.size;
-            from = at + escape.length;
+            from = at + escape.length + (kQuotesDoubled && text[at] == '"' ? 1 : 0);
         }
     }
     return CopyRun(out, text.data() + from, text.size() - from);
 }
 
-bool AppendMarkedHtmlText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
-{
-    const std::size_t start = out.size();
-    out.resize(start + MarkedHtmlTextRoom(text.size()));
-    char* const end = PutMarkedHtmlText(out.data() + start, text, marks, offset);
-    out.resize(end == nullptr ? start : static_cast<std::size_t>(end - out.data()));
-    return end != nullptr;
-}
-
-namespace marked_escape_plain {
-
-bool AppendText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
+// The plain forms of both.
+bool AppendPlain(
+    std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset, bool quotesDoubled)
 {
     const std::size_t start = out.size();
     std::size_t from = 0;
@@ -110,10 +103,45 @@ bool AppendText(std::string& out, std::string_view text, const std::uint64_t* ma
         out.append(text, from, at - from);
         out.append(escape.bytes.data(), escape.size);
         from = at + escape.length;
+        if (quotesDoubled && text[at] == '"')
+            ++from;
         at = from - 1;
     }
     out.append(text, from, text.size() - from);
     return true;
+}
+
+}  // namespace
+
+char* PutMarkedHtmlText(char* out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
+{
+    return PutMarked<false>(out, text, marks, offset);
+}
+
+char* PutMarkedQuotedHtmlText(char* out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
+{
+    return PutMarked<true>(out, text, marks, offset);
+}
+
+bool AppendMarkedHtmlText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
+{
+    const std::size_t start = out.size();
+    out.resize(start + MarkedHtmlTextRoom(text.size()));
+    char* const end = PutMarkedHtmlText(out.data() + start, text, marks, offset);
+    out.resize(end == nullptr ? start : static_cast<std::size_t>(end - out.data()));
+    return end != nullptr;
+}
+
+namespace marked_escape_plain {
+
+bool AppendText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
+{
+    return AppendPlain(out, text, marks, offset, false);
+}
+
+bool AppendQuotedText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset)
+{
+    return AppendPlain(out, text, marks, offset, true);
 }
 
 }  // namespace marked_escape_plain

@@ -21,6 +21,11 @@ constexpr std::size_t MarkedHtmlTextRoom(std::size_t size)
 /// are then any).
 char* PutMarkedHtmlText(char* out, std::string_view text, const std::uint64_t* marks, std::size_t offset);
 
+/// `PutMarkedHtmlText` for a text that stands as it did between the quotes of a CSV field, each
+/// quote in it written twice (and both marked, as a quote is): the text with every such pair read
+/// as one quote.
+char* PutMarkedQuotedHtmlText(char* out, std::string_view text, const std::uint64_t* marks, std::size_t offset);
+
 /// `PutMarkedHtmlText` appended to `out`. Returns false, with `out` as it was, for a text with a
 /// marked "#".
 bool AppendMarkedHtmlText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset);
@@ -31,5 +36,7 @@ namespace marked_escape_plain {
 
 /// `AppendMarkedHtmlText`, each run and escape appended on its own.
 bool AppendText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset);
+/// `PutMarkedQuotedHtmlText`, appended as `AppendText` appends.
+bool AppendQuotedText(std::string& out, std::string_view text, const std::uint64_t* marks, std::size_t offset);
 
 }  // namespace marked_escape_plain

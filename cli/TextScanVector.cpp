@@ -137,19 +137,45 @@ std::size_t WellFormedStartBlocks(const std::uint8_t* data, std::size_t size)
 
 namespace {
 
+// The bytes that escaping changes below 0x80 (the controls other than TAB and LF, & < > " # and
+// DEL), found by their two nibbles: a byte is one when the tables of its high and its low nibble
+// share a bit. Each bit stands for a row of the ASCII table and the low nibbles it takes there.
+constexpr std::uint8_t kRow0 = 1 << 0;  // 00..0F but TAB and LF
+constexpr std::uint8_t kRow1 = 1 << 1;  // 10..1F
+constexpr std::uint8_t kRow2 = 1 << 2;  // " # &
+constexpr std::uint8_t kRow3 = 1 << 3;  // < >
+constexpr std::uint8_t kRow7 = 1 << 4;  // DEL
+alignas(16) constexpr std::uint8_t kMarkupHigh[16] = {kRow0, kRow1, kRow2, kRow3, 0, 0, 0, kRow7};
+alignas(16) constexpr std::uint8_t kMarkupLow[16] = {
+    kRow0 | kRow1, kRow0 | kRow1,
+    kRow0 | kRow1 | kRow2,  // "
+    kRow0 | kRow1 | kRow2,  // #
+    kRow0 | kRow1, kRow0 | kRow1,
+    kRow0 | kRow1 | kRow2,  // &
+    kRow0 | kRow1, kRow0 | kRow1,
+    kRow1,  // TAB is kept
+    kRow1,  // and LF
+    kRow0 | kRow1,
+    kRow0 | kRow1 | kRow3,  // <
+    kRow0 | kRow1,
+    kRow0 | kRow1 | kRow3,  // >
+    kRow0 | kRow1 | kRow7,  // DEL
+};
+
 // The marks of the `lanes` bytes at `at`, which has three bytes more after them.
 template <class D> hn::Mask<D> MarksOf(D d, const std::uint8_t* at)
 {
     const auto splat = [d](std::uint8_t byte) { return hn::Set(d, byte); };
     const auto v0 = hn::LoadU(d, at);
-    const auto control
-        = hn::AndNot(hn::Or(hn::Eq(v0, splat('\t')), hn::Eq(v0, splat('\n'))), hn::Eq(hn::Min(v0, splat(0x1F)), v0));
-    const auto markup = hn::Or(hn::Or(hn::Or(hn::Eq(v0, splat('&')), hn::Eq(v0, splat('<'))),
-                                   hn::Or(hn::Eq(v0, splat('>')), hn::Eq(v0, splat('"')))),
-        hn::Or(hn::Eq(v0, splat('#')), hn::Eq(v0, splat(0x7F))));
-    // Every longer form begins with a byte above ASCII: text without one, as most is, has none.
-    if (hn::AllTrue(d, hn::Eq(hn::Min(v0, splat(0x7F)), v0)))
-        return hn::Or(control, markup);
+    const auto high = hn::TableLookupBytes(hn::LoadDup128(d, kMarkupHigh), hn::ShiftRight<4>(v0));
+    const auto low = hn::TableLookupBytes(hn::LoadDup128(d, kMarkupLow), hn::And(v0, splat(0x0F)));
+    const auto ascii = hn::Ne(hn::And(high, low), hn::Zero(d));
+    // Every longer form begins with C2, EF or a byte from F0 on: text without one, as most is
+    // (the other scripts' letters included), has none.
+    const auto leads
+        = hn::Or(hn::Or(hn::Eq(v0, splat(0xC2)), hn::Eq(v0, splat(0xEF))), hn::Eq(hn::Max(v0, splat(0xF0)), v0));
+    if (hn::AllFalse(d, leads))
+        return ascii;
     const auto v1 = hn::LoadU(d, at + 1);
     const auto v2 = hn::LoadU(d, at + 2);
     const auto v3 = hn::LoadU(d, at + 3);
@@ -162,7 +188,7 @@ template <class D> hn::Mask<D> MarksOf(D d, const std::uint8_t* at)
     const auto fourByte
         = hn::And(hn::And(hn::Eq(hn::Max(v0, splat(0xF0)), v0), hn::Eq(hn::And(v1, splat(0x0F)), splat(0x0F))),
             hn::And(hn::Eq(v2, splat(0xBF)), hn::Eq(hn::Or(v3, splat(0x01)), splat(0xBF))));
-    return hn::Or(hn::Or(control, markup), hn::Or(hn::Or(c1, fdd0), hn::Or(fffe, fourByte)));
+    return hn::Or(ascii, hn::Or(hn::Or(c1, fdd0), hn::Or(fffe, fourByte)));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -308,6 +309,69 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool markedFinished = byMarks.Feed(csv, fieldEnds.data(), quotedStops.data()) && byMarks.Finish();
     FUZZ_CHECK(marked == whole.records);
     FUZZ_CHECK(markedFinished == whole.finished);
+
+    // With the quotes of a field left written twice where the reader can, the well-formed start
+    // gives the same records once they are undone; and such a field escaped as it stands by the
+    // text's marks is its text escaped.
+    {
+        std::vector<std::uint64_t> utf8Ends(marks.size());
+        std::vector<std::uint64_t> utf8Stops(marks.size());
+        text_scan::MarkStructure(utf8, delimiter, utf8Ends.data(), utf8Stops.data());
+        Records plainRecords;
+        CsvReader plainReader(
+            [&](CsvReader::Record fields, std::uint64_t) {
+                plainRecords.emplace_back(fields.begin(), fields.end());
+                return true;
+            },
+            delimiter);
+        const bool plainFinished = plainReader.Feed(utf8) && plainReader.Finish();
+        Records undone;
+        CsvReader* self = nullptr;
+        CsvReader leaving(
+            [&](CsvReader::Record fields, std::uint64_t) {
+                auto& record = undone.emplace_back();
+                const std::span<const unsigned char> doubled = self->GetQuotesLeftDoubled();
+                FUZZ_CHECK(doubled.empty() || doubled.size() == fields.size());
+                for (std::size_t i = 0; i < fields.size(); ++i) {
+                    if (i >= doubled.size() || doubled[i] == 0) {
+                        record.emplace_back(fields[i]);
+                        continue;
+                    }
+                    std::string own;
+                    for (std::size_t at = 0; at < fields[i].size(); ++at) {
+                        own += fields[i][at];
+                        if (fields[i][at] == '"') {
+                            FUZZ_CHECK(at + 1 < fields[i].size() && fields[i][at + 1] == '"');
+                            ++at;
+                        }
+                    }
+                    const std::size_t offset = static_cast<std::size_t>(fields[i].data() - utf8.data());
+                    FUZZ_CHECK(offset + fields[i].size() <= utf8.size());
+                    std::string room(MarkedHtmlTextRoom(fields[i].size()), '\0');
+                    const char* const end = PutMarkedQuotedHtmlText(room.data(), fields[i], marks.data(), offset);
+                    std::string plain;
+                    FUZZ_CHECK((end != nullptr)
+                        == marked_escape_plain::AppendQuotedText(plain, fields[i], marks.data(), offset));
+                    std::vector<std::uint64_t> ownMarks(text_scan::MarkWords(own.size()));
+                    text_scan_plain::MarkBytesToLookAt(own, ownMarks.data());
+                    std::string escaped;
+                    FUZZ_CHECK((end != nullptr) == AppendMarkedHtmlText(escaped, own, ownMarks.data(), 0));
+                    if (end != nullptr) {
+                        FUZZ_CHECK(
+                            std::string_view(room.data(), static_cast<std::size_t>(end - room.data())) == escaped);
+                        FUZZ_CHECK(plain == escaped);
+                    }
+                    record.push_back(std::move(own));
+                }
+                return true;
+            },
+            delimiter);
+        self = &leaving;
+        leaving.SetQuotesLeftDoubled(true);
+        const bool finished = leaving.Feed(utf8, utf8Ends.data(), utf8Stops.data(), marks.data()) && leaving.Finish();
+        FUZZ_CHECK(undone == plainRecords);
+        FUZZ_CHECK(finished == plainFinished);
+    }
 
     // With the records that need nothing done to them taken as lines (as a modern page takes them,
     // after the first record), the well-formed start gives the records it gives without.

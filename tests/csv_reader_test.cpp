@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -394,29 +395,33 @@ TEST(CsvReader, FieldLongerThanItsLimitStopsTheReading)
         {"unquoted, one longer", "ab,cd\nef,ghi\n", 2, 2, 1},
         {"the last field, without a line break", "ab\nabc", 2, 2, 1},
         {"quoted, with quotes written twice", "a\n\"x\"\"y\"\n\"xy\"\"z\"\n", 3, 3, 2},
+        {"quoted, one longer", "a\n\"ab\"\n\"abc\",x\n", 2, 3, 2},
         {"quoted, over lines", "a\n\"1\n2\n3\"\n", 4, 2, 1},
         {"quoted, over lines, as long as the limit", "a\n\"1\r\n2\"\n", 3, 0, 2},
         {"endless", std::string(100000, 'z'), 1000, 1, 0},
     };
     for (const Case& c : cases) {
-        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
-            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
-            std::size_t records = 0;
-            CsvReader reader([&](CsvReader::Record, std::uint64_t) {
-                ++records;
-                return true;
-            });
-            reader.SetMaxFieldSize(c.limit);
-            const std::size_t step = piece == 0 ? c.input.size() : piece;
-            bool goOn = true;
-            for (std::size_t at = 0; at < c.input.size() && goOn; at += step)
-                goOn = reader.Feed(c.input.substr(at, step));
-            if (goOn)
-                goOn = reader.Finish();
-            EXPECT_EQ(goOn, c.oversizedLine == 0);
-            EXPECT_EQ(reader.GetOversizedFieldLine(), c.oversizedLine);
-            EXPECT_EQ(records, c.records);
-        }
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{3}})
+            for (const bool leaveDoubled : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece)
+                    + (leaveDoubled ? ", quotes left doubled" : ""));
+                std::size_t records = 0;
+                CsvReader reader([&](CsvReader::Record, std::uint64_t) {
+                    ++records;
+                    return true;
+                });
+                reader.SetMaxFieldSize(c.limit);
+                reader.SetQuotesLeftDoubled(leaveDoubled);
+                const std::size_t step = piece == 0 ? c.input.size() : piece;
+                bool goOn = true;
+                for (std::size_t at = 0; at < c.input.size() && goOn; at += step)
+                    goOn = reader.Feed(c.input.substr(at, step));
+                if (goOn)
+                    goOn = reader.Finish();
+                EXPECT_EQ(goOn, c.oversizedLine == 0);
+                EXPECT_EQ(reader.GetOversizedFieldLine(), c.oversizedLine);
+                EXPECT_EQ(records, c.records);
+            }
     }
 }
 
@@ -427,15 +432,32 @@ struct MarkedResult {
     std::uint64_t oversizedLine = 0;
     std::uint64_t records = 0;
     std::uint64_t line = 0;
-    std::size_t linesTaken = 0;  // records that came as lines
+    std::size_t linesTaken = 0;   // records that came as lines
+    std::size_t leftDoubled = 0;  // fields that came with their quotes written twice
 
     friend bool operator==(const MarkedResult&, const MarkedResult&) = default;
 };
 
+// `text` with each quote written twice read as one.
+std::string Undoubled(std::string_view text)
+{
+    std::string undone;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        undone += text[at];
+        if (text[at] == '"') {
+            EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '"') << "a quote not written twice";
+            ++at;
+        }
+    }
+    return undone;
+}
+
 // Reads `input` in chunks of `piece` bytes (cut between characters), each with its marks, as CSV
 // mode reads; with `lines`, the records after the first go to a lines sink of as many fields as
 // the first record has, and are split again here.
-MarkedResult ReadMarked(const std::string& input, std::size_t piece, char delimiter, bool lines, std::size_t limit)
+// With `leaveDoubled`, the fields that come with their quotes written twice have them undone here.
+MarkedResult ReadMarked(const std::string& input, std::size_t piece, char delimiter, bool lines, std::size_t limit,
+    bool leaveDoubled = false)
 {
     MarkedResult marked;
     Result& result = marked.result;
@@ -446,7 +468,16 @@ MarkedResult ReadMarked(const std::string& input, std::size_t piece, char delimi
     };
     CsvReader reader(
         [&](CsvReader::Record fields, std::uint64_t line) {
-            take({fields.begin(), fields.end()}, line);
+            std::vector<std::string> taken(fields.begin(), fields.end());
+            const std::span<const unsigned char> doubled = self->GetQuotesLeftDoubled();
+            EXPECT_TRUE(doubled.empty() || doubled.size() == fields.size());
+            for (std::size_t i = 0; i < doubled.size(); ++i)
+                if (doubled[i] != 0) {
+                    EXPECT_TRUE(leaveDoubled);
+                    taken[i] = Undoubled(fields[i]);
+                    ++marked.leftDoubled;
+                }
+            take(std::move(taken), line);
             if (lines && result.records.size() == 1)
                 self->SetLinesSink(
                     [&](std::string_view text, std::size_t rows, std::uint64_t first) {
@@ -476,6 +507,7 @@ MarkedResult ReadMarked(const std::string& input, std::size_t piece, char delimi
         delimiter);
     self = &reader;
     reader.SetMaxFieldSize(limit);
+    reader.SetQuotesLeftDoubled(leaveDoubled);
     const std::size_t step = piece == 0 ? input.size() : piece;
     bool goOn = true;
     for (std::size_t at = 0; at < input.size() && goOn;) {
@@ -537,4 +569,44 @@ TEST(CsvReader, LinesTakenAtOnceAreTheRecordsTheyHold)
                     EXPECT_EQ(actual, expected);
                 }
     EXPECT_GT(linesTaken, 10000u) << "the lines sink takes the plain lines";
+}
+
+TEST(CsvReader, FieldsLeftWithTheirQuotesDoubledAreTheFieldsOnceTheyAreUndone)
+{
+    const std::string pieces[] = {"a", "bc", ",", ";", "\"", "\"\"", "\"\"\"\"", "\"x\"\"y\"", "\"\"\"q\"\"\"",
+        "\"a,\"\"b\"\"\"", "\r\n", "\r", "\n", "&", "<", "\xC3\xA9", " ", "xyzxyzxyz"};
+    std::mt19937 random(4181);
+    std::vector<std::string> inputs = {"a\n\"x\"\"y\"\n", "\"\"\"\"\n", "a,\"b\"\"\"\r\n\"c\"\"\"d\n",
+        "\"x\"\"y\"z,1\n", "\"a\"\"\nb\",c\n", "\"a\"\"b\"", "\"a\"\"b\"\"\"\n"};
+    for (int i = 0; i < 300; ++i) {
+        std::string input;
+        for (int piece = 0, count = static_cast<int>(random() % 40); piece < count; ++piece) {
+            if (random() % 3 != 0) {
+                input += pieces[random() % std::size(pieces)];
+                continue;
+            }
+            // A field written as a writer quotes it, then what ends it.
+            input += '"';
+            for (int part = 0, parts = static_cast<int>(random() % 5); part < parts; ++part)
+                for (const char c : pieces[random() % std::size(pieces)])
+                    input.append(c == '"' ? 2 : 1, c);
+            input += '"';
+            input += ",\n"[random() % 2];
+        }
+        inputs.push_back(input);
+    }
+    std::size_t leftDoubled = 0;
+    for (const std::string& input : inputs)
+        for (const std::size_t limit : {std::size_t(-1), std::size_t{3}})
+            for (const std::size_t piece : {0, 1, 5, 64}) {
+                SCOPED_TRACE(testing::PrintToString(input) + ", fields up to " + std::to_string(limit) + ", pieces of "
+                    + std::to_string(piece));
+                const MarkedResult expected = ReadMarked(input, piece, ',', false, limit);
+                MarkedResult actual = ReadMarked(input, piece, ',', false, limit, true);
+                EXPECT_EQ(expected.leftDoubled, 0u);
+                leftDoubled += actual.leftDoubled;
+                actual.leftDoubled = 0;
+                EXPECT_EQ(actual, expected);
+            }
+    EXPECT_GT(leftDoubled, 500u) << "fields come with their quotes doubled";
 }

@@ -4,7 +4,10 @@
 #include "PageNavigation.h"
 #include "PageSet.h"
 #include "SystemMemory.h"
+#include "TextScan.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -265,4 +268,61 @@ TEST(PageSet, LargePagesWrittenBehindHoldTheBytesWrittenInPlace)
         EXPECT_EQ(behind[page].size(), expected.size());
         EXPECT_TRUE(behind[page] == expected);
     }
+}
+
+// A field that comes with its quotes written twice, as it stands in the reader's marked chunk,
+// makes the cell that its text with them undone makes: escaped, as markup, with a "#", with line
+// breaks, beside mail links.
+TEST(CsvTable, FieldsWithTheirQuotesDoubledMakeTheCellsOfTheirText)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> fields;  // as they stand between their quotes
+        std::vector<unsigned char> doubled;
+    } cases[] = {
+        {"one quote", {"a\"\"b"}, {1}},
+        {"only quotes", {"\"\"", "\"\"\"\""}, {1, 1}},
+        {"markup beside", {"<x>\"\"&", "y"}, {1, 0}},
+        {"a number sign", {"#TITLE#\"\"", "#"}, {1, 0}},
+        {"a line break", {"x\"\"\ny", "z"}, {1, 0}},
+        {"beside a mail link", {"<a@b.c>", "\"\"<a@b.c>\"\""}, {0, 1}},
+        {"none doubled", {"p", "q"}, {}},
+    };
+    for (const bool markup : {false, true})
+        for (const bool lineBreaks : {false, true})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (markup ? ", as markup" : ", as text")
+                    + (lineBreaks ? ", with line breaks" : ""));
+                std::string chunk;
+                for (const std::string& field : c.fields)
+                    chunk += field + ",";
+                std::vector<std::uint64_t> marks(text_scan::MarkWords(chunk.size()));
+                text_scan::MarkBytesToLookAt(chunk, marks.data());
+                std::vector<std::string_view> asTheyStand;
+                std::vector<std::string> undone;
+                for (std::size_t i = 0, at = 0; i < c.fields.size(); at += c.fields[i++].size() + 1) {
+                    asTheyStand.push_back(std::string_view(chunk).substr(at, c.fields[i].size()));
+                    std::string text = c.fields[i];
+                    if (i < c.doubled.size() && c.doubled[i] != 0)
+                        for (std::size_t quote = text.find("\"\""); quote != std::string::npos;
+                             quote = text.find("\"\"", quote + 1))
+                            text.erase(quote, 1);
+                    undone.push_back(text);
+                }
+                const std::vector<std::string_view> undoneViews(undone.begin(), undone.end());
+                const auto make = [&](bool asStanding) {
+                    Quorvel page = EmptyPage();
+                    PageRows rows(page);
+                    CsvTable table(rows, "in.csv", markup);
+                    if (asStanding)
+                        table.SetMarkedText(chunk, marks.data());
+                    const std::vector<std::string_view>& fields = asStanding ? asTheyStand : undoneViews;
+                    const std::span<const unsigned char> doubled
+                        = asStanding ? std::span<const unsigned char>(c.doubled) : std::span<const unsigned char>();
+                    EXPECT_TRUE(table.Add(fields, 1, lineBreaks, doubled));  // the header row
+                    EXPECT_TRUE(table.Add(fields, 2, lineBreaks, doubled));
+                    return std::string(page.GetDocument().View());
+                };
+                EXPECT_EQ(make(true), make(false));
+            }
 }

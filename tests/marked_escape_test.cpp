@@ -35,6 +35,27 @@ void ExpectAsFullEscaping(const std::string& text)
             EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), HtmlText(text));
             EXPECT_EQ(plain, HtmlText(text));
         }
+        // And as a CSV field's text stands between its quotes, each quote written twice.
+        std::string doubled;
+        for (const char c : text)
+            doubled.append(c == '"' ? 2 : 1, c);
+        const std::string quotedChunk = std::string(before, '"') + doubled + "&>";
+        std::vector<std::uint64_t> quotedMarks(text_scan::MarkWords(quotedChunk.size()));
+        text_scan::MarkBytesToLookAt(quotedChunk, quotedMarks.data());
+        std::string quotedRoom(MarkedHtmlTextRoom(doubled.size()), '\0');
+        quotedRoom += guard;
+        const std::string_view field = std::string_view(quotedChunk).substr(before, doubled.size());
+        const char* const quotedEnd = PutMarkedQuotedHtmlText(quotedRoom.data(), field, quotedMarks.data(), before);
+        EXPECT_EQ(quotedRoom.substr(quotedRoom.size() - guard.size()), guard);
+        std::string quotedPlain;
+        EXPECT_EQ(quotedEnd != nullptr,
+            marked_escape_plain::AppendQuotedText(quotedPlain, field, quotedMarks.data(), before));
+        EXPECT_EQ(quotedEnd != nullptr, end != nullptr);
+        if (quotedEnd != nullptr) {
+            EXPECT_EQ(std::string_view(quotedRoom.data(), static_cast<std::size_t>(quotedEnd - quotedRoom.data())),
+                HtmlText(text));
+            EXPECT_EQ(quotedPlain, HtmlText(text));
+        }
         std::string out = "kept";
         if (AppendMarkedHtmlText(out, std::string_view(chunk).substr(before, text.size()), marks.data(), before)) {
             EXPECT_EQ(out, "kept" + HtmlText(text));

@@ -69,6 +69,13 @@ void ExpectShortSequencesAsPlain()
 {
     // Every pair; the longer forms with a second byte from each class that the rules tell apart.
     std::vector<std::string> sequences;
+    // Every ASCII byte alone, beside a letter of two bytes, and beside one that begins a longer form.
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+        const char c = static_cast<char>(byte);
+        sequences.push_back({c});
+        sequences.push_back({c, '\xC3', '\xA9'});
+        sequences.push_back({'\xC2', '\xA0', c});
+    }
     const unsigned seconds[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xAF, 0xB0, 0xB7, 0xBF, 0xC0, 0xFF};
     const unsigned thirds[] = {0x41, 0x80, 0x8F, 0x90, 0xAF, 0xB0, 0xBE, 0xBF, 0xC0};
     const unsigned fourths[] = {0x41, 0x80, 0xBE, 0xBF, 0xC2};
