@@ -280,7 +280,7 @@ int QuorvelWriter::AddConvertedCellRow(std::span<const std::string_view> texts)
         return 0;
     }
     const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
-    CopiedTexts sink(s.buffer);
+    CopiedTexts sink(*s.buffer);
     if (texts.size() >= cells) {
         row_filler::FillRow<tpl::kContentCellParts>(sink, texts.first(cells));
     } else {
