@@ -60,6 +60,11 @@ bool PageSet::OpenPage(std::uint64_t number)
     const COleDateTime moment = m_moment;
     auto page = std::make_unique<QuorvelWriter>(m_texts.title, m_texts.author, std::move(caption), m_texts.banner,
         std::move(link), std::move(linkText), m_texts.background, m_texts.textColor, [moment] { return moment; });
+    if (IsPaged()) {
+        if (!m_stream)
+            m_stream = std::make_unique<QuorvelWriter::Stream>();
+        static_cast<void>(page->UseStream(*m_stream));
+    }
     page->SetMailLinks(m_mailLinks);
     page->SetStyle(m_style);
     // A set's pages are alike: once one was large enough to be written behind, the next are

@@ -4,6 +4,7 @@
 #include "COleDateTime.h"
 #include "CString.h"
 #include "PageStyle.h"
+#include "QuorvelWriter.h"
 #include "TableRows.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class PageSetFiles;
-class QuorvelWriter;
 class SafeFileWriter;
 
 /// The texts of every page, as the writer takes them (escaped already where the mode wants it).
@@ -128,6 +128,7 @@ private:
 
     std::unique_ptr<PageSetFiles> m_set;                   // a paged set's files, committed as one
     std::vector<std::unique_ptr<SafeFileWriter>> m_files;  // an unpaged page's file; none for standard output
+    std::unique_ptr<QuorvelWriter::Stream> m_stream;       // a set's pages' buffer and thread, page after page
     std::unique_ptr<QuorvelWriter> m_page;                 // the page being written; goes before its file
     std::uint64_t m_pagesStarted = 0;
     std::uint64_t m_rowsOnPage = 0;

@@ -29,7 +29,8 @@ struct QuorvelWriter::State {
     COleDateTime moment;
     PageStyle style = PageStyle::Classic;
     std::unique_ptr<ModernPage> modern;
-    StreamBuffer buffer;
+    StreamBuffer own;
+    StreamBuffer* buffer = &own;           // own, or a caller's stream's
     std::unique_ptr<SafeFileWriter> file;  // none when writing to a caller's descriptor
     Stage stage = Stage::Closed;
     bool headerWritten = false;
@@ -43,7 +44,7 @@ struct QuorvelWriter::State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     // The file closes only once nothing is written to it any more.
-    ~State() { buffer.Wait(); }
+    ~State() { buffer->Wait(); }
 
     // Records the first failure; a file's temporary file goes at once, since it can no longer
     // become the page.
@@ -51,7 +52,7 @@ struct QuorvelWriter::State {
     {
         if (!error)
             error = why;
-        buffer.Wait();
+        buffer->Wait();
         file.reset();
         return false;
     }
@@ -75,7 +76,7 @@ struct QuorvelWriter::State {
     }
     bool StartOutput(int fd)
     {
-        buffer.SetDescriptor(fd);
+        buffer->SetDescriptor(fd);
         stage = Stage::Open;
         return true;
     }
@@ -90,8 +91,8 @@ struct QuorvelWriter::State {
     // Takes up a failure of the buffer's last write.
     bool Check()
     {
-        if (buffer.GetError())
-            return Fail(buffer.GetError());
+        if (buffer->GetError())
+            return Fail(buffer->GetError());
         return !error;
     }
 };
@@ -116,6 +117,12 @@ QuorvelWriter::QuorvelWriter(CString title, CString author, CString caption, CSt
     s.link = std::move(link);
     s.linkText = std::move(linkText);
 }
+
+QuorvelWriter::Stream::Stream()
+    : m_buffer(std::make_unique<StreamBuffer>())
+{ }
+
+QuorvelWriter::Stream::~Stream() = default;
 
 QuorvelWriter::~QuorvelWriter() = default;
 QuorvelWriter::QuorvelWriter(QuorvelWriter&&) noexcept = default;
@@ -144,6 +151,15 @@ bool QuorvelWriter::OpenDescriptor(int fd)
     return s.StartOutput(fd);
 }
 
+bool QuorvelWriter::UseStream(Stream& stream)
+{
+    State& s = *m_state;
+    if (s.stage != State::Stage::Closed)
+        return false;
+    s.buffer = stream.m_buffer.get();
+    return true;
+}
+
 void QuorvelWriter::SetStyle(PageStyle style)
 {
     State& s = *m_state;
@@ -160,7 +176,7 @@ void QuorvelWriter::SetWritingBehind(bool writeBehind, bool fromStart)
 
 bool QuorvelWriter::IsWritingBehind() const
 {
-    return m_state->buffer.IsWritingBehind();
+    return m_state->buffer->IsWritingBehind();
 }
 
 void QuorvelWriter::SetMailLinks(bool mailLinks)
@@ -179,19 +195,19 @@ int QuorvelWriter::AddHeadlineRow(int count, std::span<const std::string_view> t
     s.columns = count;
     if (s.style == PageStyle::Modern) {
         // A modern page's rows are made fast enough that writing them is worth a thread.
-        s.buffer.WriteBehindFromNow();
-        s.Modern().WriteHead(s.buffer, texts.Texts());
+        s.buffer->WriteBehindFromNow();
+        s.Modern().WriteHead(*s.buffer, texts.Texts());
         return s.Check() ? static_cast<int>(cells) : 0;
     }
     // Only a page of many MiB gains by it: on a set's pages of a few MiB the thread's start and
     // handovers cost more than they save (measured on pages of 10,000 rows of 5 short cells).
     if (s.writeBehind)
-        s.buffer.WriteBehindFromNow(s.inPlaceBuffers);
+        s.buffer->WriteBehindFromNow(s.inPlaceBuffers);
     CString head(tpl::kHead);
     page_parts::FillHead(head, {s.title, s.author, s.caption, s.bkColor, s.textColor, s.marquee});
-    s.buffer.PutText(head);
-    s.buffer.PutTemplate(tpl::kHeadEnd);
-    row_filler::FillRow<tpl::kHeadlineCellParts>(s.buffer, texts.Texts());
+    s.buffer->PutText(head);
+    s.buffer->PutTemplate(tpl::kHeadEnd);
+    row_filler::FillRow<tpl::kHeadlineCellParts>(*s.buffer, texts.Texts());
     return s.Check() ? static_cast<int>(cells) : 0;
 }
 
@@ -203,9 +219,9 @@ int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
     const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
     const auto write = [&s](std::span<const std::string_view> final) {
         if (s.style == PageStyle::Modern)
-            s.Modern().WriteRow(s.buffer, final);
+            s.Modern().WriteRow(*s.buffer, final);
         else
-            row_filler::FillRow<tpl::kContentCellParts>(s.buffer, final);
+            row_filler::FillRow<tpl::kContentCellParts>(*s.buffer, final);
     };
     // The row's text list only for a row that needs it: its storage is large to make for every row.
     if (row_filler::RowTexts::AreAsGiven(texts, cells, s.mailLinks)) {
@@ -229,7 +245,7 @@ bool QuorvelWriter::AddDelimitedRows(std::string_view lines, char delimiter)
     std::size_t asCells = 0;
     while (!lines.empty()) {
         if (s.style == PageStyle::Modern && asCells == 0) {
-            const std::size_t copied = s.Modern().WritePlainRows(s.buffer, lines, delimiter);
+            const std::size_t copied = s.Modern().WritePlainRows(*s.buffer, lines, delimiter);
             if (!s.Check())
                 return false;
             lines.remove_prefix(copied);
@@ -260,10 +276,10 @@ bool QuorvelWriter::Finish()
     if (!s.MayWrite())
         return false;
     if (s.style == PageStyle::Modern)
-        s.Modern().WriteEnd(s.buffer);
+        s.Modern().WriteEnd(*s.buffer);
     else
-        s.buffer.PutText(s.footer);
-    s.buffer.Flush();
+        s.buffer->PutText(s.footer);
+    s.buffer->Flush();
     if (!s.Check())
         return false;
     if (s.file && !s.file->Prepare())

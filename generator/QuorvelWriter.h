@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+class StreamBuffer;
+
 /// The streaming page writer: the same page as `Quorvel` makes, byte for byte, for the same texts
 /// and calls (the same templates, fills, mail links and encoding), but written out as the rows
 /// come instead of held. Only a buffer of a few hundred KiB is kept, reused for the whole page, so
@@ -40,6 +42,23 @@
 /// and nothing is committed; `GetLastWriteError` says why.
 class QUORVEL_API QuorvelWriter {
 public:
+    /// The buffer that a page is gathered in and the thread that writes it behind, kept from one
+    /// writer to the next: a caller that writes many pages one after another gives each writer
+    /// the same (see `UseStream`), so that no page makes them anew, nor waits for its thread to
+    /// start and end.
+    class QUORVEL_API Stream {
+    public:
+        Stream();
+        /// Waits for a write still in progress.
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+
+    private:
+        friend class QuorvelWriter;
+        std::unique_ptr<StreamBuffer> m_buffer;
+    };
+
     /// Takes the page's texts, as `Quorvel`'s constructor does: an empty `scrollText` means no
     /// banner, an empty `link` no link paragraph. The time stamp of the credit line is taken here,
     /// once, from `clock`.
@@ -62,6 +81,12 @@ public:
     /// Starts the page on the open descriptor `fd`, e.g. 1 for standard output, which stays
     /// open and the caller's. False when an output is already open.
     [[nodiscard]] bool OpenDescriptor(int fd);
+
+    /// Gathers and writes the page through `stream` rather than a buffer of its own; once a page
+    /// of the stream was written behind (see `SetWritingBehind`), the next ones are from their
+    /// start. Given before the output is opened; the stream outlives the writer and serves one
+    /// writer at a time. False, changing nothing, when an output is open already.
+    bool UseStream(Stream& stream);
 
     /// Which page to write: `PageStyle::Classic` (the default), the page as `Quorvel` makes it, or
     /// `PageStyle::Modern` (see PageStyle.h) of the same texts and rows. Takes effect when given

@@ -34,9 +34,12 @@ public:
 
     /// Full buffers are written behind from now on, where a thread can be had, once
     /// `inPlaceBuffers` more of them were written in place. The thread is made at the first full
-    /// buffer written behind, so that a page of one buffer costs none.
+    /// buffer written behind, so that a page of one buffer costs none. A stream that has its
+    /// thread already keeps it.
     void WriteBehindFromNow(std::size_t inPlaceBuffers = 0)
     {
+        if (m_behind)
+            return;
         m_wantsBehind = true;
         m_inPlaceBuffers = inPlaceBuffers;
     }

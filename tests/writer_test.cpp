@@ -296,6 +296,63 @@ TEST(Writer, WithoutHeaderRowThePageIsTheFooterAlone)
     EXPECT_EQ(ReadFile(folder / "page.html"), QuorvelBytes([](Quorvel&) {}));
 }
 
+// Pages written one after another through one stream are each the page a writer of its own
+// writes, small or past many buffers, classic or modern, written in place or behind; once a page
+// of the stream was written behind, the next is written behind from its start.
+TEST(Writer, PagesOnOneStreamAreThePagesOfWritersOfTheirOwn)
+{
+    struct Case {
+        const char* what;
+        PageStyle style;
+        bool behind;
+        int rows;
+    } cases[] = {
+        {"small classic pages", PageStyle::Classic, true, 3},
+        {"large classic pages written in place", PageStyle::Classic, false, 40000},
+        {"large classic pages written behind", PageStyle::Classic, true, 40000},
+        {"large modern pages", PageStyle::Modern, true, 12000},
+    };
+    const std::string cell(90, 'x');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        // Page `number` of the case, through `stream` or a buffer of its own; whether it was
+        // written behind right after its header row.
+        const auto write = [&](const std::string& name, int number, QuorvelWriter::Stream* stream) {
+            QuorvelWriter::Stream another;
+            QuorvelWriter writer
+                = MakeWriter("T" + std::to_string(number), "A", "C", "", "L", "LT", "#C0C0C0", "#000000");
+            if (stream != nullptr) {
+                EXPECT_TRUE(writer.UseStream(*stream));
+            }
+            writer.SetStyle(c.style);
+            writer.SetWritingBehind(c.behind);
+            EXPECT_TRUE(writer.Open((folder / name).string()));
+            EXPECT_FALSE(writer.UseStream(another)) << "the output is open already";
+            writer.AddHeadlineRow(2, "H1", "H2 " + std::to_string(number));
+            const bool behindFromStart = writer.IsWritingBehind();
+            for (int row = 0; row < c.rows; ++row)
+                writer.AddCellRow(cell, std::to_string(row * number) + "\xC3\xA9");
+            EXPECT_TRUE(writer.Commit()) << writer.GetLastWriteError().message();
+            return behindFromStart;
+        };
+        QuorvelWriter::Stream stream;
+        bool writtenBehind = false;
+        for (int number = 1; number <= 3; ++number) {
+            SCOPED_TRACE(number);
+            const std::string own = "own-" + std::to_string(number) + ".html";
+            const std::string shared = "shared-" + std::to_string(number) + ".html";
+            write(own, number, nullptr);
+            const bool behindFromStart = write(shared, number, &stream);
+            EXPECT_EQ(ReadFile(folder / shared), ReadFile(folder / own));
+            if (c.style == PageStyle::Classic) {
+                EXPECT_EQ(behindFromStart, writtenBehind);
+            }
+            writtenBehind = c.behind && c.rows > 100;
+        }
+    }
+}
+
 // Calls in an order a stream cannot follow: each fails the writer, and nothing is committed.
 TEST(Writer, MisorderedCallsFailAndCommitNothing)
 {
