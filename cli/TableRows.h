@@ -47,4 +47,12 @@ public:
         }
         return true;
     }
+    /// Room of at least `bytes` bytes for the texts of the next row, valid until that row is
+    /// added: a row whose texts lie there one after another from its start is taken without a
+    /// copy. Null when the target keeps no such room (by default), or has none that large.
+    virtual char* RoomForNextRow(std::size_t bytes)
+    {
+        static_cast<void>(bytes);
+        return nullptr;
+    }
 };
