@@ -98,11 +98,21 @@ QUORVEL_BLOCK_CODE __m512i Forms(__m512i lead, __m512i second, __m512i third)
     return _mm512_mask_blend_epi64(control, form, Splat64(replacement));
 }
 
+// Stores the first `size` bytes of `bytes` at `out`, where `room` bytes may be written: the whole
+// vector where they may, which is faster than a masked store.
+QUORVEL_BLOCK_CODE void StoreFirst(char* out, __m512i bytes, std::size_t size, std::size_t room)
+{
+    if (room >= kBlock) [[likely]]
+        _mm512_storeu_si512(out, bytes);
+    else
+        _mm512_mask_storeu_epi8(out, FirstBits(size), bytes);
+}
+
 // The quarter of a block from byte `shift` on (its bytes `sixteen`): each byte's room of four, with
 // ASCII in its first byte and the halves of the forms (from the row `forms`) where `halves` says,
 // compressed to the bytes in use.
-QUORVEL_BLOCK_CODE char* ConvertQuarter(
-    char* out, __m128i sixteen, const __m512i* forms, std::uint64_t halves, std::uint64_t ascii, unsigned shift)
+QUORVEL_BLOCK_CODE char* ConvertQuarter(char* out, __m128i sixteen, const __m512i* forms, std::uint64_t halves,
+    std::uint64_t ascii, unsigned shift, std::size_t writable)
 {
     const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const auto taken = static_cast<unsigned>(std::popcount(halves & FirstBits(shift)));
@@ -115,7 +125,7 @@ QUORVEL_BLOCK_CODE char* ConvertQuarter(
     const std::uint64_t used
         = _mm512_test_epi8_mask(room, room) | _pdep_u64(static_cast<std::uint64_t>(asciiHere), 0x1111111111111111ull);
     const auto size = static_cast<std::size_t>(std::popcount(used));
-    _mm512_mask_storeu_epi8(out, FirstBits(size), _mm512_maskz_compress_epi8(used, room));
+    StoreFirst(out, _mm512_maskz_compress_epi8(used, room), size, writable);
     return out + size;
 }
 
@@ -125,8 +135,8 @@ QUORVEL_BLOCK_CODE char* ConvertQuarter(
 // block has four bytes of room in the 256 that it may become; a character of two or three bytes
 // puts its form of up to eight in the room of its first two bytes. The room's bytes in use are
 // then compressed together, a quarter of the block at a time.
-QUORVEL_BLOCK_CODE char* ConvertCharacters(
-    char* out, __m512i v, __m512i v1, __m512i v2, std::uint64_t leads, std::uint64_t ascii)
+QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, __m512i v1, __m512i v2, std::uint64_t leads,
+    std::uint64_t ascii, std::size_t avail, std::size_t end)
 {
     const auto count = static_cast<std::size_t>(std::popcount(leads));
     const __m512i bytes0 = _mm512_maskz_compress_epi8(leads, v);
@@ -136,8 +146,8 @@ QUORVEL_BLOCK_CODE char* ConvertCharacters(
     const __m512i zero = _mm512_setzero_si512();
     __m512i forms[5] = {zero, zero, zero, zero, zero};
     const __m512i spread = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
-    std::size_t vectors = 0;
-    for (; vectors * 8 < count; ++vectors) {
+    // Most blocks hold eight such characters or fewer: their forms are made with no branch.
+    for (std::size_t vectors = 0; vectors == 0 || vectors * 8 < count; ++vectors) {
         const __m512i index = _mm512_add_epi64(spread, _mm512_set1_epi64(8 * static_cast<long long>(vectors)));
         constexpr __mmask64 kLowBytes = 0x0101010101010101ull;
         forms[vectors] = Forms(_mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes0),
@@ -145,38 +155,53 @@ QUORVEL_BLOCK_CODE char* ConvertCharacters(
             _mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes2));
     }
     const std::uint64_t halves = leads | (leads << 1);
-    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 0), forms, halves, ascii, 0);
-    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 1), forms, halves, ascii, 16);
-    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 2), forms, halves, ascii, 32);
-    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 3), forms, halves, ascii, 48);
+    // The quarters that hold bytes of the block; the room that may be written after each.
+    const auto writable = [avail](std::size_t shift) { return avail > shift ? 4 * (avail - shift) : 0; };
+    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 0), forms, halves, ascii, 0, writable(0));
+    if (end > 16) {
+        out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 1), forms, halves, ascii, 16, writable(16));
+        if (end > 32) {
+            out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 2), forms, halves, ascii, 32, writable(32));
+            if (end > 48)
+                out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 3), forms, halves, ascii, 48, writable(48));
+        }
+    }
     return out;
 }
 
-// The `avail - from` bytes at `at` (none when `from` is past them), at most a block, and zeros after them.
-QUORVEL_BLOCK_CODE __m512i LoadPart(const unsigned char* at, std::size_t from, std::size_t avail)
-{
-    return from >= avail ? _mm512_setzero_si512()
-                         : _mm512_maskz_loadu_epi8(FirstBits(std::min(avail - from, kBlock)), at + from);
-}
-
-__attribute__((target(QUORVEL_BLOCK_FEATURES))) char* ConvertBlocks(char* out, std::string_view utf8) noexcept
+// Reads up to 65 bytes past the text, within its page (see below): not the text's, so not a
+// fault for the address sanitizer to report.
+__attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* ConvertBlocks(
+    char* out, std::string_view utf8) noexcept
 {
     const auto* const text = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
     std::size_t at = 0;
     while (at < size) {
         const std::size_t avail = size - at;
-        const __m512i v = LoadPart(text + at, 0, avail);
+        // The block and the two bytes after it, with zeros past the text. Bytes past the text but
+        // within its page can be read, and a whole load then a mask in the register is faster
+        // than a masked load; near the end of a page only the text's own bytes are read.
+        const std::uint64_t part0 = FirstBits(std::min(avail, kBlock));
+        const std::uint64_t part1 = FirstBits(std::min(avail - 1, kBlock));
+        const std::uint64_t part2 = FirstBits(avail > 2 ? std::min(avail - 2, kBlock) : 0);
+        const unsigned char* block = text + at;
+        alignas(64) unsigned char copy[2 * kBlock];
+        if ((reinterpret_cast<std::uintptr_t>(block) & 4095) > 4096 - kBlock - 2) [[unlikely]] {
+            std::memcpy(copy, block, std::min(avail, kBlock + 2));
+            block = copy;
+        }
+        const __m512i v = _mm512_maskz_mov_epi8(part0, _mm512_loadu_si512(block));
+        const __m512i v1 = _mm512_maskz_mov_epi8(part1, _mm512_loadu_si512(block + 1));
+        const __m512i v2 = _mm512_maskz_mov_epi8(part2, _mm512_loadu_si512(block + 2));
         const std::uint64_t above = _mm512_movepi8_mask(v);
         if (above == 0) {
             const std::size_t taken = avail < kBlock ? avail : kBlock;
-            _mm512_mask_storeu_epi8(out, FirstBits(taken), v);
+            StoreFirst(out, v, taken, 4 * avail);
             out += taken;
             at += taken;
             continue;
         }
-        const __m512i v1 = LoadPart(text + at, 1, avail);
-        const __m512i v2 = LoadPart(text + at, 2, avail);
         const std::uint64_t continuation = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, Splat8(0xC0)), Splat8(0x80));
         const std::uint64_t lead2 = _mm512_cmpge_epu8_mask(v, Splat8(0xC2)) & _mm512_cmple_epu8_mask(v, Splat8(0xDF));
         const std::uint64_t lead3 = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, Splat8(0xF0)), Splat8(0xE0));
@@ -202,7 +227,7 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES))) char* ConvertBlocks(char* out, s
             continue;
         }
         const std::size_t taken = end < avail ? end : avail;
-        out = ConvertCharacters(out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock);
+        out = ConvertCharacters(out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock, avail, taken);
         at += taken;
     }
     return out;
