@@ -114,6 +114,14 @@ public:
     /// Writes what the buffer holds and waits until it is written; false when this or an earlier
     /// write failed.
     bool Flush();
+    /// Has what the buffer holds written behind and returns at once, where a thread writes
+    /// behind (else as `Flush`); false when an earlier write failed.
+    bool Hand();
+    /// Where the bytes given so far end, for `WaitFor`.
+    [[nodiscard]] std::uint64_t Mark() const;
+    /// Waits until the bytes given up to `mark` are written; why one of those written behind
+    /// could not be, or empty. (A failure of a write in place is in `GetError` at once.)
+    std::error_code WaitFor(std::uint64_t mark);
 
 private:
     static constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
