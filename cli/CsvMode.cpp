@@ -1,5 +1,6 @@
 #include "CsvMode.h"
 
+#include "ConvertedRows.h"
 #include "CsvPieceCount.h"
 #include "CsvReader.h"
 #include "CsvRecordCount.h"
@@ -634,10 +635,12 @@ int RunCsvMode(const PageOptions& options, const Quorvel::Clock& clock)
         // Reading, decoding and escaping run on a thread of their own, and the pages are written
         // on this one, so that on two cores the CSV costs little more than writing its page.
         // Where no thread can be started (a limit of processes), this one reads too.
-        RowPipe pipe(pages);
+        // A classic page's texts are converted on the way in, on the thread that writes it.
+        ConvertedRows converted(pages);
+        RowPipe pipe(converted);
         CsvTable table(pipe, messageName, options.html);
         table.SetHeaderRecord(!options.noHeader);
-        CsvTable direct(pages, messageName, options.html);
+        CsvTable direct(converted, messageName, options.html);
         direct.SetHeaderRecord(!options.noHeader);
         CsvTable* read = &table;
         Reading reading;

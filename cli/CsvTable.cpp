@@ -122,25 +122,6 @@ void AppendUndoubled(std::string& out, std::string_view text)
 
 }  // namespace
 
-// Texts with their quotes written twice are escaped as they stand when they lie in the marked
-// text (they always hold a marked quote) and need neither markup nor line breaks.
-bool CsvTable::EscapesDoubled(
-    CsvReader::Record fields, bool lineBreaks, std::span<const unsigned char> quotesDoubled) const
-{
-    if (m_markup || m_marks == nullptr)
-        return false;
-    const auto begin = reinterpret_cast<std::uintptr_t>(m_marked.data());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i >= quotesDoubled.size() || quotesDoubled[i] == 0)
-            continue;
-        const auto at = reinterpret_cast<std::uintptr_t>(fields[i].data());
-        if (at < begin || at - begin + fields[i].size() > m_marked.size()
-            || (lineBreaks && fields[i].find('\n') != std::string_view::npos))
-            return false;
-    }
-    return true;
-}
-
 // The record with the quotes undone that were left written twice.
 CsvReader::Record CsvTable::UndoDoubled(CsvReader::Record fields, std::span<const unsigned char> quotesDoubled)
 {
@@ -163,16 +144,10 @@ CsvReader::Record CsvTable::UndoDoubled(CsvReader::Record fields, std::span<cons
 CsvReader::Record CsvTable::Escape(
     CsvReader::Record fields, bool cells, bool lineBreaks, std::span<const unsigned char> quotesDoubled)
 {
-    const bool anyDoubled
-        = std::any_of(quotesDoubled.begin(), quotesDoubled.end(), [](unsigned char d) { return d != 0; });
-    if (anyDoubled && !EscapesDoubled(fields, lineBreaks, quotesDoubled)) {
-        fields = UndoDoubled(fields, quotesDoubled);
-        return Escape(fields, cells, lineBreaks, {});
-    }
-    if (!anyDoubled)
-        quotesDoubled = {};
-    // Both escaping and a mail link need a character that the reader has seen none of.
-    if (!m_mayNeedEscaping && !lineBreaks && !anyDoubled)
+    // Both escaping and a mail link need a character that the reader has seen none of; a text
+    // with its quotes written twice holds one.
+    if (!m_mayNeedEscaping && !lineBreaks
+        && std::none_of(quotesDoubled.begin(), quotesDoubled.end(), [](unsigned char doubled) { return doubled != 0; }))
         return fields;
     // Each field is looked at once, and what it needs kept for the second round.
     std::size_t room = 0;
@@ -182,31 +157,47 @@ CsvReader::Record CsvTable::Escape(
     m_ownMarkAt.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view field = fields[i];
-        if (i < quotesDoubled.size() && quotesDoubled[i] != 0) {  // a quote in it: no mail link, and marked
-            m_needs.push_back(Need::MarkedDoubled);
-            room += MarkedHtmlTextRoom(field.size());
-            needed = true;
-            continue;
-        }
-        const bool link = cells && IsMailLinkCell(field);
-        Need need = link ? Need::MailLink : Need::AsIs;
-        if (!link && lineBreaks && field.find('\n') != std::string_view::npos)
+        const bool inMarked = m_marks != nullptr && IsInMarkedText(field);
+        Need need = Need::AsIs;
+        std::size_t fieldRoom = MarkedHtmlTextRoom(field.size());
+        if (i < quotesDoubled.size() && quotesDoubled[i] != 0) {
+            // A quote in it: no mail link, and marked. Escaped as it stands where it lies in the
+            // marked text and needs neither markup nor line breaks; else undone first.
+            if (m_markup || !inMarked || (lineBreaks && field.find('\n') != std::string_view::npos))
+                return Escape(UndoDoubled(fields, quotesDoubled), cells, lineBreaks, {});
+            need = Need::MarkedDoubled;
+        } else if (cells && field.size() >= 2 && field.front() == '<' && IsMailLinkCell(field)) {
+            need = Need::MailLink;
+            fieldRoom = MailLinkSizeBound(field.size());
+        } else if (lineBreaks && field.find('\n') != std::string_view::npos) {
             need = Need::TextWithLineBreaks;
-        else if (!link && !m_markup)
-            need = LookAt(field);
+        } else if (!m_markup && !field.empty()) {
+            if (inMarked) {
+                const std::size_t from = static_cast<std::size_t>(field.data() - m_marked.data());
+                need = text_scan::AnyMarked(m_marks, from, from + field.size()) ? Need::MarkedText : Need::AsIs;
+            } else {
+                need = LookAt(field);
+            }
+        }
         m_needs.push_back(need);
-        room += link ? MailLinkSizeBound(field.size()) : MarkedHtmlTextRoom(field.size());
+        room += fieldRoom;
         needed = needed || need != Need::AsIs;
     }
     if (!needed)
         return fields;
-    // Room for the worst case up front, kept from record to record: the views below then stay
-    // valid while it fills. It is never cleared, so only what is written takes memory.
-    if (m_escapedRoom < room) {
-        m_escaped = std::make_unique_for_overwrite<char[]>(room);
-        m_escapedRoom = room;
+    // Room for the worst case up front: the views below then stay valid while it fills. Where
+    // the pages keep room for the next row, the whole row is written there, the texts that need
+    // nothing too, and so is not copied again; else in room kept from record to record, never
+    // cleared, so that only what is written takes memory.
+    char* out = m_pages.RoomForNextRow(room);
+    const bool inPlace = out != nullptr;
+    if (!inPlace) {
+        if (m_escapedRoom < room) {
+            m_escaped = std::make_unique_for_overwrite<char[]>(room);
+            m_escapedRoom = room;
+        }
+        out = m_escaped.get();
     }
-    char* out = m_escaped.get();
     m_texts.clear();
     std::size_t own = 0;  // the next of m_ownMarkAt
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -214,8 +205,12 @@ CsvReader::Record CsvTable::Escape(
         char* end = nullptr;
         switch (m_needs[i]) {
         case Need::AsIs:
-            m_texts.push_back(field);
-            continue;
+            if (!inPlace) {
+                m_texts.push_back(field);
+                continue;
+            }
+            end = field.empty() ? out : static_cast<char*>(std::memcpy(out, field.data(), field.size())) + field.size();
+            break;
         case Need::MarkedText:
             end = PutMarkedHtmlText(out, field, m_marks, static_cast<std::size_t>(field.data() - m_marked.data()));
             break;
@@ -251,6 +246,14 @@ CsvReader::Record CsvTable::Escape(
         out = end;
     }
     return m_texts;
+}
+
+// Compared as addresses: a field outside the marked text is a copy in the reader's buffer.
+bool CsvTable::IsInMarkedText(std::string_view field) const
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_marked.data());
+    return at >= begin && at - begin <= m_marked.size() && field.size() <= m_marked.size() - (at - begin);
 }
 
 CsvTable::Need CsvTable::LookAt(std::string_view field)

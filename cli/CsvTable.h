@@ -89,8 +89,7 @@ private:
 
     CsvReader::Record Escape(
         CsvReader::Record fields, bool cells, bool lineBreaks, std::span<const unsigned char> quotesDoubled);
-    [[nodiscard]] bool EscapesDoubled(
-        CsvReader::Record fields, bool lineBreaks, std::span<const unsigned char> quotesDoubled) const;
+    [[nodiscard]] bool IsInMarkedText(std::string_view field) const;
     CsvReader::Record UndoDoubled(CsvReader::Record fields, std::span<const unsigned char> quotesDoubled);
     [[nodiscard]] Need LookAt(std::string_view field);
     void AppendText(std::string_view field, bool lineBreaks);

@@ -158,6 +158,16 @@ int PageSet::AddHeadlineRow(int count, std::span<const std::string_view> titles)
 
 int PageSet::AddCellRow(std::span<const std::string_view> cells)
 {
+    return AddRow(cells, false);
+}
+
+int PageSet::AddConvertedCellRow(std::span<const std::string_view> cells)
+{
+    return AddRow(cells, true);
+}
+
+int PageSet::AddRow(std::span<const std::string_view> cells, bool converted)
+{
     if (m_failed || !m_page)
         return 0;
     if (IsPaged() && m_dataRows == m_totalRows) {
@@ -166,7 +176,7 @@ int PageSet::AddCellRow(std::span<const std::string_view> cells)
     }
     if (IsPaged() && m_rowsOnPage == m_rowsPerPage && !(FinishPage() && OpenPage(m_pagesStarted + 1)))
         return 0;
-    const int written = m_page->AddCellRow(cells);
+    const int written = converted ? m_page->AddConvertedCellRow(cells) : m_page->AddCellRow(cells);
     if (m_page->GetLastWriteError()) {
         Fail(m_page->GetLastWriteError(), PageFileName(m_output, m_pagesStarted));
         return 0;

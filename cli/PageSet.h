@@ -73,6 +73,10 @@ public:
     /// or 0 when writing failed (see `GetError`) or when a paged set already holds the rows it
     /// was made for (see `HasMoreRowsThanCounted`).
     int AddCellRow(std::span<const std::string_view> cells) override;
+    /// Classic pages take rows converted already.
+    [[nodiscard]] bool TakesConvertedRows() const override { return m_style == PageStyle::Classic; }
+    /// `AddCellRow` for a row whose texts are a classic page's bytes already.
+    int AddConvertedCellRow(std::span<const std::string_view> cells) override;
     /// Adds the rows of `lines` at once to a single page; a set's rows go row by row.
     bool AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter) override;
 
@@ -107,6 +111,7 @@ public:
     [[nodiscard]] bool IsPaged() const { return m_rowsPerPage != 0; }
 
 private:
+    int AddRow(std::span<const std::string_view> cells, bool converted);
     bool OpenPage(std::uint64_t number);
     bool FinishPage();
     bool CompleteHandedPage();

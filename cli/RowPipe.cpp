@@ -54,21 +54,36 @@ void CopyText(char* out, std::string_view text)
 
 }  // namespace
 
-void RowPipe::Add(std::span<const std::string_view> texts, std::size_t total)
+void RowPipe::Reserve(std::size_t bytes)
 {
-    // Grown once per row, and only past its largest size so far: no filling with zeros.
+    // Grown only past its largest size so far: no filling with zeros.
     Batch& batch = m_filling;
-    if (batch.used + total > batch.capacity) {
-        const std::size_t capacity = std::max({batch.used + total, 2 * batch.capacity, 2 * kBatchText});
+    if (batch.used + bytes > batch.capacity) {
+        const std::size_t capacity = std::max({batch.used + bytes, 2 * batch.capacity, 2 * kBatchText});
         auto grown = std::make_unique_for_overwrite<char[]>(capacity);
         if (batch.used != 0)
             std::memcpy(grown.get(), batch.text.get(), batch.used);
         batch.text = std::move(grown);
         batch.capacity = capacity;
     }
+}
+
+char* RowPipe::RoomForNextRow(std::size_t bytes)
+{
+    if (bytes > kBatchText)
+        return nullptr;  // such a row is handed over as it is
+    Reserve(bytes);
+    return m_filling.text.get() + m_filling.used;
+}
+
+void RowPipe::Add(std::span<const std::string_view> texts, std::size_t total)
+{
+    Reserve(total);
+    Batch& batch = m_filling;
     char* out = batch.text.get() + batch.used;
     for (const std::string_view text : texts) {
-        CopyText(out, text);
+        if (text.data() != out)  // else written in place, in the room given for it
+            CopyText(out, text);
         out += text.size();
         batch.sizes.push_back(text.size());
     }

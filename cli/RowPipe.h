@@ -40,6 +40,9 @@ public:
     /// Reading side: data rows as lines (see `TableRows`), carried as one text. Returns false once
     /// the target stopped taking rows.
     bool AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter) override;
+    /// Reading side: room at the end of the batch being filled, for a row of texts up to
+    /// `bytes` that then needs no copy; null for a row too large for a batch.
+    char* RoomForNextRow(std::size_t bytes) override;
     /// Reading side: no more rows come; the rows given so far still reach the target.
     void Close();
 
@@ -63,6 +66,7 @@ private:
     // are their bytes, their number of rows and the delimiter.
     static constexpr std::size_t kLines = static_cast<std::size_t>(-1);
 
+    void Reserve(std::size_t bytes);
     void Add(std::span<const std::string_view> texts, std::size_t total);
     bool AddLarge(std::span<const std::string_view> texts, int headerCount);
     void HandOver();

@@ -10,8 +10,10 @@
 #include "CsvRecordCount.h"
 #include "DelimiterSearch.h"
 #include "InputDecoder.h"
+#include "Latin1Vector.h"
 #include "LeadingLines.h"
 #include "MarkedEscape.h"
+#include "QuorvelWriter.h"
 #include "TextScan.h"
 #include "TextScanInstructionSets.h"
 
@@ -265,6 +267,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(marks == plainMarks);
         text_scan::MarkStructure(csv, delimiter, fieldEnds.data(), quotedStops.data());
         FUZZ_CHECK(fieldEnds == plainEnds && quotedStops == plainStops);
+    }
+    // A classic page's conversion in blocks makes what the page writer makes, on every instruction
+    // set, of any bytes, within the room it asks for.
+    {
+        const std::string guard(64, '\x5A');
+        std::string plain(csv.size() * QuorvelWriter::kMostConvertedBytesPerByte, '\0');
+        plain.resize(static_cast<std::size_t>(QuorvelWriter::ConvertForClassicPage(plain.data(), csv) - plain.data()));
+        for (const std::string_view instructionSet : latin1_vector::UsableInstructionSets()) {
+            FUZZ_CHECK(latin1_vector::UseInstructionSet(instructionSet));
+            std::string room(csv.size() * QuorvelWriter::kMostConvertedBytesPerByte, '\0');
+            room += guard;
+            const char* const end = latin1_vector::ConvertInto(room.data(), csv);
+            FUZZ_CHECK(room.ends_with(guard));
+            FUZZ_CHECK(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())) == plain);
+        }
+        latin1_vector::UseInstructionSet(latin1_vector::UsableInstructionSets().front());
     }
     // Escaped by its marks in place, the well-formed text is what the plain escaping by marks makes,
     // within the room it asks for.

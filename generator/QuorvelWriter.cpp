@@ -1,6 +1,7 @@
 #include "QuorvelWriter.h"
 
 #include "DelimitedLines.h"
+#include "Latin1Encoding.h"
 #include "ModernPage.h"
 #include "PageParts.h"
 #include "PageTemplates.h"
@@ -9,6 +10,8 @@
 #include "StreamBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tpl = page_templates;
@@ -17,6 +20,40 @@ namespace {
 
 // The buffers of a classic page written in place before a thread writes the rest behind: 4 MiB.
 constexpr std::size_t kClassicInPlaceBuffers = 16;
+
+// The row sink of a classic page's texts in its bytes already: they are copied as they are.
+class CopiedTexts {
+public:
+    explicit CopiedTexts(StreamBuffer& buffer)
+        : m_buffer(buffer)
+    { }
+    char* BeginRow(std::size_t templateBytes, std::size_t textBytes)
+    {
+        return m_buffer.BeginRow(templateBytes + textBytes, 0);
+    }
+    static char* PutTextAt(char* out, std::string_view text)
+    {
+        const std::size_t size = text.size();
+        if (size >= 8 && size <= 16) {
+            // A short text, as most cells are, in two overlapping words rather than by a call.
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::memcpy(&head, text.data(), sizeof head);
+            std::memcpy(&tail, text.data() + size - 8, sizeof tail);
+            std::memcpy(out, &head, sizeof head);
+            std::memcpy(out + size - 8, &tail, sizeof tail);
+        } else if (size != 0) {
+            std::memcpy(out, text.data(), size);  // a missing text is a view without data
+        }
+        return out + size;
+    }
+    void EndRow(char* end) { m_buffer.EndRow(end); }
+    void PutTemplate(std::string_view bytes) { m_buffer.PutTemplate(bytes); }
+    void PutText(std::string_view bytes) { m_buffer.PutTemplate(bytes); }
+
+private:
+    StreamBuffer& m_buffer;
+};
 
 }  // namespace
 
@@ -245,6 +282,33 @@ int QuorvelWriter::AddCellRow(std::span<const std::string_view> texts)
         write(final.Texts());
     }
     return s.Check() ? static_cast<int>(cells) : 0;
+}
+
+int QuorvelWriter::AddConvertedCellRow(std::span<const std::string_view> texts)
+{
+    State& s = *m_state;
+    if (s.columns == 0 || !s.MayWrite())
+        return 0;
+    if (s.style == PageStyle::Modern) {
+        s.Fail(std::make_error_code(std::errc::operation_not_supported));
+        return 0;
+    }
+    const std::size_t cells = s.columns > 0 ? static_cast<std::size_t>(s.columns) : 0;
+    CopiedTexts sink(*s.buffer);
+    if (texts.size() >= cells) {
+        row_filler::FillRow<tpl::kContentCellParts>(sink, texts.first(cells));
+    } else {
+        const row_filler::RowTexts final(texts, cells, false, {});
+        row_filler::FillRow<tpl::kContentCellParts>(sink, final.Texts());
+    }
+    return s.Check() ? static_cast<int>(cells) : 0;
+}
+
+static_assert(QuorvelWriter::kMostConvertedBytesPerByte == latin1::kMostBytesPerByte);
+
+char* QuorvelWriter::ConvertForClassicPage(char* out, std::string_view text) noexcept
+{
+    return latin1::ConvertInto(out, text);
 }
 
 bool QuorvelWriter::AddDelimitedRows(std::string_view lines, char delimiter)

@@ -7,6 +7,7 @@
 #include "QuorvelExport.h"
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -152,6 +153,26 @@ public:
     {
         return AddCellRow(std::span<const std::string_view>(texts.begin(), texts.size()));
     }
+
+    /// Writes a data row of a classic page whose cell texts are in the page's bytes already: the
+    /// ISO-8859-1 that its head declares, into which a classic page turns the UTF-8 texts that
+    /// `AddCellRow` takes (ASCII and U+00A0 to U+00FF as themselves, the C1 controls as
+    /// "&#65533;", every other character as "&#N;", bytes of no well-formed sequence as they
+    /// are). The texts are copied into the page as they are: no conversion, no check, and no mail
+    /// links whatever `SetMailLinks` says, so each row is the one that `AddCellRow` writes with
+    /// mail links off for the texts they were converted from. For a caller that converts the
+    /// texts itself, e.g. with vector instructions. As for `AddCellRow`, texts beyond the column count are not read,
+    /// missing ones are empty, and nothing is written before a header row. A modern page is UTF-8 and takes no such
+    /// row: it writes nothing, returns 0 and fails the writer with `std::errc::operation_not_supported`. Returns the
+    /// number of data cells.
+    int AddConvertedCellRow(std::span<const std::string_view> texts);
+    /// The most bytes that one byte of UTF-8 becomes in a classic page ("\xC2\x80" is written
+    /// "&#65533;"): the room that `ConvertForClassicPage` needs.
+    static constexpr std::size_t kMostConvertedBytesPerByte = 4;
+    /// Converts the UTF-8 `text` (any bytes) into a classic page's bytes, as `AddCellRow` converts
+    /// its texts, at `out`, which has room for `kMostConvertedBytesPerByte` times its size.
+    /// Returns the end of what was written.
+    static char* ConvertForClassicPage(char* out, std::string_view text) noexcept;
 
     /// Writes the data rows of `lines`: each line, ending in LF, is one row, whose cells are the
     /// line's texts between `delimiter`s, each row as `AddCellRow` would write it. A modern page

@@ -5,6 +5,8 @@ quorvel_add_test(input_decoder_test input_decoder_test.cpp LIBRARIES Quorvel::Cs
 quorvel_add_test(marked_escape_test marked_escape_test.cpp TrickyText.h LIBRARIES Quorvel::PageTool)
 quorvel_add_test(text_scan_test text_scan_test.cpp TrickyText.h EachInstructionSet.h EachInstructionSet.cpp
   LIBRARIES Quorvel::Csv)
+quorvel_add_test(latin1_vector_test latin1_vector_test.cpp TrickyText.h LIBRARIES Quorvel::PageTool)
+quorvel_add_test(converted_rows_test converted_rows_test.cpp LIBRARIES Quorvel::PageTool)
 quorvel_add_test(row_pipe_test row_pipe_test.cpp LIBRARIES Quorvel::PageTool)
 quorvel_add_test(csv_table_test csv_table_test.cpp PageFixture.h LIBRARIES Quorvel::PageTool)
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -168,4 +169,43 @@ TEST(RowPipe, LargeRowsCrossWithoutACopyInTheirPlace)
         else
             EXPECT_NE(target.seen[n + 1], small.data());  // a small row is copied into a batch
     }
+}
+
+// Rows written in the room the pipe keeps for the next one arrive as the rows copied in, mixed
+// with those, across batches; a row too large for a batch gets no room.
+TEST(RowPipe, RowsWrittenInTheRoomForThemArriveAsTheOthers)
+{
+    std::vector<Row> rows = ManyRows();
+    rows[12345] = {"no", "large", "row"};
+    Recorder target;
+    RowPipe pipe(target);
+    {
+        const std::jthread reading([&] {
+            EXPECT_EQ(pipe.RoomForNextRow(3 * 1024 * 1024), nullptr);
+            std::vector<std::string_view> views;
+            for (std::size_t n = 0; n < rows.size(); ++n) {
+                const Row& row = rows[n];
+                if (n % 3 == 0) {
+                    EXPECT_EQ(pipe.AddCellRow(Views(row, views)), static_cast<int>(row.size()));
+                    continue;
+                }
+                // More room than the row takes, as a row's escaping asks for.
+                std::size_t size = 0;
+                for (const std::string& text : row)
+                    size += text.size();
+                char* out = pipe.RoomForNextRow(8 * size + 16);
+                ASSERT_NE(out, nullptr);
+                views.clear();
+                for (const std::string& text : row) {
+                    std::copy(text.begin(), text.end(), out);
+                    views.emplace_back(out, text.size());
+                    out += text.size();
+                }
+                EXPECT_EQ(pipe.AddCellRow(views), static_cast<int>(row.size()));
+            }
+            pipe.Close();
+        });
+        pipe.Drain();
+    }
+    EXPECT_EQ(target.rows, rows);
 }

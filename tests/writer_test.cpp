@@ -269,6 +269,77 @@ TEST(Writer, WithoutMailLinksCellTextsGoInAsGiven)
     EXPECT_NE(bytes.find("\"><><br></td>"), std::string::npos);
 }
 
+// Each row's texts converted by the classic page's own conversion.
+std::vector<std::string> ConvertedTexts(const std::vector<std::string>& texts)
+{
+    std::vector<std::string> converted;
+    for (const std::string& text : texts) {
+        std::string out(text.size() * latin1::kMostBytesPerByte, '\0');
+        out.resize(static_cast<std::size_t>(latin1::ConvertInto(out.data(), text) - out.data()));
+        converted.push_back(out);
+    }
+    return converted;
+}
+
+TEST(Writer, ConvertedRowsMakeThePageThatTheirTextsMakeWithoutMailLinks)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"ASCII", {{"a", "b", "c"}, {"Row 1", "Row 1", "Row 1"}}},
+        {"every form", {{"\xC3\xA9t\xC3\xA9", "\xCE\xB1\xD0\x96 \xE4\xB8\xAD", "\xC2\x85 \xF0\x9F\x98\x80"}}},
+        {"bytes of no character", {{"\xFF\xC3", "\xE4\xB8", "\x80"}}},
+        {"mail-link texts stay texts", {{"<a@b>", "<\xC3\xA9@x>", "<>"}}},
+        {"fewer and more texts than columns", {{"x"}, {}, {"1", "2", "3", "4"}}},
+        {"empty texts", {{"", "", ""}}},
+        {"a row larger than the buffer", {{std::string(kBuffer, 'q'), std::string(kBuffer / 3, 'r') + "\xCE\xB1", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        QuorvelWriter converted = SmallWriter();
+        QuorvelWriter given = SmallWriter();
+        ASSERT_TRUE(converted.Open((folder / "converted.html").string()));
+        ASSERT_TRUE(given.Open((folder / "given.html").string()));
+        given.SetMailLinks(false);
+        for (QuorvelWriter* writer : {&converted, &given})
+            EXPECT_EQ(writer->AddHeadlineRow(3, "H\xC3\xA9", "<h@x>", "3"), 3);
+        for (const std::vector<std::string>& row : c.rows) {
+            const std::vector<std::string> texts = ConvertedTexts(row);
+            const std::vector<std::string_view> convertedViews(texts.begin(), texts.end());
+            const std::vector<std::string_view> givenViews(row.begin(), row.end());
+            EXPECT_EQ(converted.AddConvertedCellRow(convertedViews), 3);
+            EXPECT_EQ(given.AddCellRow(givenViews), 3);
+        }
+        ASSERT_TRUE(converted.Commit());
+        ASSERT_TRUE(given.Commit());
+        EXPECT_EQ(ReadFile(folder / "converted.html"), ReadFile(folder / "given.html"));
+    }
+}
+
+TEST(Writer, ConvertedRowsAreRefusedByAModernPageAndBeforeTheHeaderRow)
+{
+    TempFolder folder;
+    const std::string_view texts[] = {"a", "b"};
+    QuorvelWriter early = SmallWriter();
+    ASSERT_TRUE(early.Open((folder / "early.html").string()));
+    EXPECT_EQ(early.AddConvertedCellRow(texts), 0);
+    EXPECT_EQ(early.AddHeadlineRow(2, "H1", "H2"), 2);
+    EXPECT_EQ(early.AddConvertedCellRow(texts), 2);
+    EXPECT_TRUE(early.Commit());
+
+    QuorvelWriter modern = SmallWriter();
+    modern.SetStyle(PageStyle::Modern);
+    ASSERT_TRUE(modern.Open((folder / "modern.html").string()));
+    EXPECT_EQ(modern.AddHeadlineRow(2, "H1", "H2"), 2);
+    EXPECT_EQ(modern.AddConvertedCellRow(texts), 0);
+    EXPECT_EQ(modern.GetLastWriteError(), std::make_error_code(std::errc::operation_not_supported));
+    EXPECT_EQ(modern.AddCellRow(texts), 0) << "the writer has failed";
+    EXPECT_FALSE(modern.Commit());
+    EXPECT_FALSE(std::filesystem::exists(folder / "modern.html"));
+}
+
 TEST(Writer, FinishCompletesThePageAndOnlyCommitReplacesTheOldFile)
 {
     TempFolder folder;

@@ -1,0 +1,40 @@
+// ConvertedRows: a classic page's data rows converted into its bytes before they reach it, with
+// the vector form of the conversion, on the thread that writes the page.
+#pragma once
+
+#include "TableRows.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+/// Passes every row on to `target`; where the target takes rows converted already (a classic
+/// page, see `TableRows::TakesConvertedRows`) and no mail links are made, each data row's texts
+/// are converted here (`latin1_vector::ConvertInto`) and given to `AddConvertedCellRow`. Its page
+/// is byte for byte the one the target writes of the rows as they came.
+///
+///     ConvertedRows converted(pages);
+///     CsvTable table(converted, ...);  // or a RowPipe onto `converted`, drained on the writing thread
+class ConvertedRows final : public TableRows {
+public:
+    explicit ConvertedRows(TableRows& target);
+
+    void SetMailLinks(bool enabled) override;
+    /// The header row goes as it is; whether data rows are converted is settled here, once the
+    /// target's kind of page is.
+    int AddHeadlineRow(int count, std::span<const std::string_view> titles) override;
+    int AddCellRow(std::span<const std::string_view> cells) override;
+    /// Lines all of ASCII, which the conversion keeps as they are, go to the target as lines;
+    /// others row by row, converted.
+    bool AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter) override;
+
+private:
+    TableRows& m_target;
+    bool m_mailLinks = true;
+    bool m_convert = false;
+    std::unique_ptr<char[]> m_room;  // the converted texts of one row
+    std::size_t m_roomSize = 0;
+    std::vector<std::string_view> m_converted;
+};

@@ -1,0 +1,283 @@
+// Latin1Vector on x86-64: a block form for processors with AVX-512 and its byte compress (VBMI2),
+// chosen at the first call; elsewhere the conversion a sequence at a time. The block form is
+// written with the instructions themselves: it is made of expanding and compressing bytes and
+// double words in registers, which the Highway of this system (1.0) offers for no target but one
+// that it does not build by default, and expanding for none.
+#include "Latin1Vector.h"
+
+#include "QuorvelWriter.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// GCC 12 takes the "undefined" vectors inside its own intrinsics for uninitialized ones.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace latin1_vector {
+namespace {
+
+#define QUORVEL_BLOCK_FEATURES "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
+
+constexpr std::size_t kBlock = 64;
+
+// The conversion of [at, to) a sequence at a time, where `to` is the end of the text or an ASCII
+// byte: no sequence stands across it, so the piece converts as it does within the whole text.
+char* ConvertPiece(char* out, const unsigned char* at, const unsigned char* to)
+{
+    return QuorvelWriter::ConvertForClassicPage(
+        out, {reinterpret_cast<const char*>(at), static_cast<std::size_t>(to - at)});
+}
+
+#define QUORVEL_BLOCK_CODE __attribute__((target(QUORVEL_BLOCK_FEATURES))) inline
+
+// The lowest `count` bits (all of them from 64 to 255), with no branch.
+QUORVEL_BLOCK_CODE std::uint64_t FirstBits(std::size_t count)
+{
+    return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count));
+}
+
+QUORVEL_BLOCK_CODE __m512i Splat64(std::uint64_t value)
+{
+    return _mm512_set1_epi64(static_cast<long long>(value));
+}
+
+QUORVEL_BLOCK_CODE __m512i Splat8(unsigned char byte)
+{
+    return _mm512_set1_epi8(static_cast<char>(byte));
+}
+
+// x / d (in each 64-bit lane, for x below 65536) by multiplying: (x * multiplier) >> shift.
+template <std::uint64_t multiplier, unsigned shift> QUORVEL_BLOCK_CODE __m512i Divided(__m512i x)
+{
+    return _mm512_srli_epi64(_mm512_mul_epu32(x, Splat64(multiplier)), shift);
+}
+
+// Each character above ASCII of a block becomes its form in one 64-bit lane: one byte for U+00A0
+// to U+00FF, "&#65533;" for a C1 control, else "&#" with three to five digits and ";". Every byte
+// of a form is not zero, and the bytes after it are: what a form takes is found by that alone.
+QUORVEL_BLOCK_CODE __m512i Forms(__m512i lead, __m512i second, __m512i third)
+{
+    const __mmask8 twoBytes = _mm512_cmplt_epu64_mask(lead, Splat64(0xE0));
+    const __m512i low6Second = _mm512_and_si512(second, Splat64(0x3F));
+    const __m512i ofTwo = _mm512_or_si512(_mm512_slli_epi64(_mm512_and_si512(lead, Splat64(0x1F)), 6), low6Second);
+    const __m512i ofThree = _mm512_or_si512(
+        _mm512_or_si512(_mm512_slli_epi64(_mm512_and_si512(lead, Splat64(0x0F)), 12), _mm512_slli_epi64(low6Second, 6)),
+        _mm512_and_si512(third, Splat64(0x3F)));
+    const __m512i codePoint = _mm512_mask_blend_epi64(twoBytes, ofThree, ofTwo);
+    // Each quotient from the code point itself, so that none waits for another.
+    const __m512i q1 = Divided<52429, 19>(codePoint);
+    const __m512i q2 = Divided<83887, 23>(codePoint);
+    const __m512i q3 = Divided<67109, 26>(codePoint);
+    const __m512i q4 = Divided<107375, 30>(codePoint);
+    // The five digits, highest first, then ";": digit k is q(k) - 10 q(k+1), for all at once.
+    const __m512i quotients = _mm512_add_epi64(_mm512_add_epi64(q4, _mm512_slli_epi64(q3, 8)),
+        _mm512_add_epi64(_mm512_slli_epi64(q2, 16), _mm512_slli_epi64(q1, 24)));
+    const __m512i tens = _mm512_slli_epi64(quotients, 8);
+    __m512i digits = _mm512_add_epi64(quotients, _mm512_slli_epi64(codePoint, 32));
+    digits = _mm512_sub_epi64(digits, _mm512_add_epi64(_mm512_slli_epi64(tens, 3), _mm512_slli_epi64(tens, 1)));
+    digits = _mm512_add_epi64(digits, Splat64(0x3B3030303030));
+    const __mmask8 fourDigits = _mm512_cmpge_epu64_mask(codePoint, Splat64(1000));
+    const __mmask8 fiveDigits = _mm512_cmpge_epu64_mask(codePoint, Splat64(10000));
+    __m512i skip = _mm512_mask_blend_epi64(fourDigits, Splat64(16), Splat64(8));
+    skip = _mm512_mask_blend_epi64(fiveDigits, skip, Splat64(0));
+    __m512i form = _mm512_or_si512(Splat64(0x2326), _mm512_slli_epi64(_mm512_srlv_epi64(digits, skip), 16));
+    const __mmask8 latin1 = _mm512_cmplt_epu64_mask(codePoint, Splat64(0x100));
+    form = _mm512_mask_blend_epi64(latin1, form, codePoint);
+    const __mmask8 control = _mm512_cmplt_epu64_mask(codePoint, Splat64(0xA0));
+    std::uint64_t replacement;
+    std::memcpy(&replacement, "&#65533;", sizeof replacement);
+    return _mm512_mask_blend_epi64(control, form, Splat64(replacement));
+}
+
+// The quarter of a block from byte `shift` on (its bytes `sixteen`): each byte's room of four, with
+// ASCII in its first byte and the halves of the forms (from the row `forms`) where `halves` says,
+// compressed to the bytes in use.
+QUORVEL_BLOCK_CODE char* ConvertQuarter(
+    char* out, __m128i sixteen, const __m512i* forms, std::uint64_t halves, std::uint64_t ascii, unsigned shift)
+{
+    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const auto taken = static_cast<unsigned>(std::popcount(halves & FirstBits(shift)));
+    const __m512i index = _mm512_add_epi32(lanes, _mm512_set1_epi32(static_cast<int>(taken % 16)));
+    const __m512i halvesFrom = _mm512_permutex2var_epi32(forms[taken / 16], index, forms[taken / 16 + 1]);
+    const auto asciiHere = static_cast<__mmask16>(ascii >> shift);
+    const __m512i room = _mm512_mask_expand_epi32(
+        _mm512_maskz_cvtepu8_epi32(asciiHere, sixteen), static_cast<__mmask16>(halves >> shift), halvesFrom);
+    // ASCII takes the first byte of its room, even a zero one; a form its bytes that are not zero.
+    const std::uint64_t used
+        = _mm512_test_epi8_mask(room, room) | _pdep_u64(static_cast<std::uint64_t>(asciiHere), 0x1111111111111111ull);
+    const auto size = static_cast<std::size_t>(std::popcount(used));
+    _mm512_mask_storeu_epi8(out, FirstBits(size), _mm512_maskz_compress_epi8(used, room));
+    return out + size;
+}
+
+// Converts the characters of the block at `in` that start before `end` (at most 64 bytes on,
+// with `avail` bytes of text from `in`); they are ASCII and whole well-formed sequences of two
+// and three bytes (`leads` marks where those start, `ascii` the ASCII bytes). Each byte of the
+// block has four bytes of room in the 256 that it may become; a character of two or three bytes
+// puts its form of up to eight in the room of its first two bytes. The room's bytes in use are
+// then compressed together, a quarter of the block at a time.
+QUORVEL_BLOCK_CODE char* ConvertCharacters(
+    char* out, __m512i v, __m512i v1, __m512i v2, std::uint64_t leads, std::uint64_t ascii)
+{
+    const auto count = static_cast<std::size_t>(std::popcount(leads));
+    const __m512i bytes0 = _mm512_maskz_compress_epi8(leads, v);
+    const __m512i bytes1 = _mm512_maskz_compress_epi8(leads, v1);
+    const __m512i bytes2 = _mm512_maskz_compress_epi8(leads, v2);
+    // The forms, eight to a vector, as a row of 32-bit halves; one vector more of zeros.
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i forms[5] = {zero, zero, zero, zero, zero};
+    const __m512i spread = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+    std::size_t vectors = 0;
+    for (; vectors * 8 < count; ++vectors) {
+        const __m512i index = _mm512_add_epi64(spread, _mm512_set1_epi64(8 * static_cast<long long>(vectors)));
+        constexpr __mmask64 kLowBytes = 0x0101010101010101ull;
+        forms[vectors] = Forms(_mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes0),
+            _mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes1),
+            _mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes2));
+    }
+    const std::uint64_t halves = leads | (leads << 1);
+    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 0), forms, halves, ascii, 0);
+    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 1), forms, halves, ascii, 16);
+    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 2), forms, halves, ascii, 32);
+    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 3), forms, halves, ascii, 48);
+    return out;
+}
+
+// The `avail - from` bytes at `at` (none when `from` is past them), at most a block, and zeros after them.
+QUORVEL_BLOCK_CODE __m512i LoadPart(const unsigned char* at, std::size_t from, std::size_t avail)
+{
+    return from >= avail ? _mm512_setzero_si512()
+                         : _mm512_maskz_loadu_epi8(FirstBits(std::min(avail - from, kBlock)), at + from);
+}
+
+__attribute__((target(QUORVEL_BLOCK_FEATURES))) char* ConvertBlocks(char* out, std::string_view utf8) noexcept
+{
+    const auto* const text = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    std::size_t at = 0;
+    while (at < size) {
+        const std::size_t avail = size - at;
+        const __m512i v = LoadPart(text + at, 0, avail);
+        const std::uint64_t above = _mm512_movepi8_mask(v);
+        if (above == 0) {
+            const std::size_t taken = avail < kBlock ? avail : kBlock;
+            _mm512_mask_storeu_epi8(out, FirstBits(taken), v);
+            out += taken;
+            at += taken;
+            continue;
+        }
+        const __m512i v1 = LoadPart(text + at, 1, avail);
+        const __m512i v2 = LoadPart(text + at, 2, avail);
+        const std::uint64_t continuation = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, Splat8(0xC0)), Splat8(0x80));
+        const std::uint64_t lead2 = _mm512_cmpge_epu8_mask(v, Splat8(0xC2)) & _mm512_cmple_epu8_mask(v, Splat8(0xDF));
+        const std::uint64_t lead3 = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, Splat8(0xF0)), Splat8(0xE0));
+        // E0 80 to E0 9F are overlong, ED A0 to ED BF surrogates.
+        const std::uint64_t outOfRange
+            = (_mm512_cmpeq_epi8_mask(v, Splat8(0xE0)) & _mm512_cmplt_epu8_mask(v1, Splat8(0xA0)))
+            | (_mm512_cmpeq_epi8_mask(v, Splat8(0xED)) & _mm512_cmpgt_epu8_mask(v1, Splat8(0x9F)));
+        // A character that goes on past the block is left to the next one.
+        const std::uint64_t acrossEdge = (lead2 & (std::uint64_t{1} << 63)) | (lead3 & (std::uint64_t{3} << 62));
+        const std::size_t end = acrossEdge != 0 ? static_cast<std::size_t>(std::countr_zero(acrossEdge)) : kBlock;
+        const std::uint64_t inBlock = FirstBits(end < avail ? end : avail);
+        // Every character starting in the block is whole, and every continuation byte is one of them.
+        const std::uint64_t expected = (((lead2 | lead3) & inBlock) << 1) | ((lead3 & inBlock) << 2);
+        const std::uint64_t other = above & ~(continuation | lead2 | lead3);
+        if ((continuation & inBlock) != expected || ((other | outOfRange) & inBlock) != 0) {
+            // Something else (four bytes, bytes of no character, a sequence cut short by the end):
+            // a sequence at a time, up to the first ASCII byte past the block.
+            std::size_t to = at + kBlock < size ? at + kBlock : size;
+            while (to < size && text[to] >= 0x80)
+                ++to;
+            out = ConvertPiece(out, text + at, text + to);
+            at = to;
+            continue;
+        }
+        const std::size_t taken = end < avail ? end : avail;
+        out = ConvertCharacters(out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock);
+        at += taken;
+    }
+    return out;
+}
+
+constexpr std::string_view kBlockName = "AVX512VBMI2";
+constexpr std::string_view kPlainName = "plain";
+
+char* ConvertPlain(char* out, std::string_view utf8) noexcept
+{
+    return QuorvelWriter::ConvertForClassicPage(out, utf8);
+}
+
+struct InstructionSet {
+    std::string_view name;
+    char* (*convert)(char*, std::string_view) noexcept;
+};
+
+constexpr InstructionSet kBlockSet{kBlockName, &ConvertBlocks};
+constexpr InstructionSet kPlainSet{kPlainName, &ConvertPlain};
+
+bool HasBlockFeatures()
+{
+    __builtin_cpu_init();  // idempotent; needed when called before libgcc's own initializer
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+        && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")
+        && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+const std::vector<const InstructionSet*>& Usable()
+{
+    static const std::vector<const InstructionSet*> usable = [] {
+        std::vector<const InstructionSet*> found;
+        if (HasBlockFeatures())
+            found.push_back(&kBlockSet);
+        found.push_back(&kPlainSet);
+        return found;
+    }();
+    return usable;
+}
+
+std::atomic<const InstructionSet*>& InUse() noexcept
+{
+    static std::atomic<const InstructionSet*> inUse{Usable().front()};
+    return inUse;
+}
+
+}  // namespace
+
+char* ConvertInto(char* out, std::string_view utf8) noexcept
+{
+    return InUse().load(std::memory_order_relaxed)->convert(out, utf8);
+}
+
+std::vector<std::string_view> UsableInstructionSets()
+{
+    std::vector<std::string_view> names;
+    for (const InstructionSet* set : Usable())
+        names.push_back(set->name);
+    return names;
+}
+
+std::string_view InstructionSetInUse() noexcept
+{
+    return InUse().load(std::memory_order_relaxed)->name;
+}
+
+bool UseInstructionSet(std::string_view name) noexcept
+{
+    for (const InstructionSet* set : Usable())
+        if (set->name == name) {
+            InUse().store(set, std::memory_order_relaxed);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace latin1_vector
