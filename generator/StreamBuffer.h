@@ -22,9 +22,11 @@ class WriteBehind;
 class StreamBuffer {
 public:
     static constexpr std::size_t kCapacity = 256 * 1024;
-    /// The buffers of a stream written behind: one written while the next fills. Four were
-    /// measured no faster for a modern page in memory, and cost memory.
-    static constexpr std::size_t kBehind = 2;
+    /// The buffers of a stream written behind: one written, one waiting, while the next fills.
+    /// Writes to a file in memory take unevenly long: with two, a classic page of mixed text in
+    /// memory took 10-20% longer, the filling and the writing waiting for each other in turn;
+    /// four were measured no faster for a modern page in memory, and cost memory.
+    static constexpr std::size_t kBehind = 3;
 
     StreamBuffer();
     /// Waits for a write still in progress.
