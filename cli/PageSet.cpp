@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,9 @@ PageSet::~PageSet() = default;
 
 bool PageSet::Fail(std::error_code error, std::string name)
 {
+    // A page still being written may have failed first: then it is the one to name.
+    if (m_handedPage != 0 && !CompleteHandedPage())
+        return false;
     m_failed = true;
     m_error = error;
     m_failedName = std::move(name);
@@ -102,6 +106,9 @@ bool PageSet::OpenPage(std::uint64_t number)
 
 bool PageSet::FinishPage()
 {
+    // The page before is written by now, as the stream writes in order and this one is complete.
+    if (!CompleteHandedPage())
+        return false;
     const std::string name = PageFileName(m_output, m_pagesStarted);
     m_largePages = m_page->IsWritingBehind();
     const bool finished = m_page->Finish();
@@ -109,10 +116,29 @@ bool PageSet::FinishPage()
     m_page.reset();
     if (!finished)
         return Fail(error, name);
+    if (m_stream) {
+        // A set's page is completed once its last bytes are written, which the next page need
+        // not wait for.
+        m_handedPage = m_pagesStarted;
+        m_handedMark = m_stream->Mark();
+        return true;
+    }
     if (m_set && !m_set->Finish(m_pagesStarted))
         return Fail(m_set->GetError(), m_set->GetFailedName());
     if (!m_files.empty() && !m_files.back()->Prepare())
         return Fail(m_files.back()->GetError(), name);
+    return true;
+}
+
+bool PageSet::CompleteHandedPage()
+{
+    const std::uint64_t number = std::exchange(m_handedPage, 0);
+    if (number == 0)
+        return true;
+    if (const std::error_code error = m_stream->WaitFor(m_handedMark))
+        return Fail(error, PageFileName(m_output, number));
+    if (m_set && !m_set->Finish(number))
+        return Fail(m_set->GetError(), m_set->GetFailedName());
     return true;
 }
 
@@ -180,7 +206,7 @@ bool PageSet::Commit()
 {
     if (m_failed || !m_page)
         return false;
-    if (!FinishPage())
+    if (!FinishPage() || !CompleteHandedPage())
         return false;
     if (m_set) {
         if (!m_set->Commit())

@@ -114,6 +114,7 @@ private:
     int AddRow(std::span<const std::string_view> cells, bool converted);
     bool OpenPage(std::uint64_t number);
     bool FinishPage();
+    bool CompleteHandedPage();
     bool Fail(std::error_code error, std::string name);
 
     std::string m_output;
@@ -136,6 +137,8 @@ private:
     std::unique_ptr<QuorvelWriter::Stream> m_stream;       // a set's pages' buffer and thread, page after page
     std::unique_ptr<QuorvelWriter> m_page;                 // the page being written; goes before its file
     std::uint64_t m_pagesStarted = 0;
+    std::uint64_t m_handedPage = 0;  // a finished page whose last bytes the stream still writes; 0 for none
+    std::uint64_t m_handedMark = 0;  // where they end
     std::uint64_t m_rowsOnPage = 0;
     std::uint64_t m_dataRows = 0;
     bool m_failed = false;

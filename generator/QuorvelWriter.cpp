@@ -80,8 +80,12 @@ struct QuorvelWriter::State {
     State() = default;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    // The file closes only once nothing is written to it any more.
-    ~State() { buffer->Wait(); }
+    // The file closes only once nothing is written to it any more; a caller's stream waits itself.
+    ~State()
+    {
+        if (file || buffer == &own)
+            buffer->Wait();
+    }
 
     // Records the first failure; a file's temporary file goes at once, since it can no longer
     // become the page.
@@ -160,6 +164,16 @@ QuorvelWriter::Stream::Stream()
 { }
 
 QuorvelWriter::Stream::~Stream() = default;
+
+std::uint64_t QuorvelWriter::Stream::Mark() const
+{
+    return m_buffer->Mark();
+}
+
+std::error_code QuorvelWriter::Stream::WaitFor(std::uint64_t mark)
+{
+    return m_buffer->WaitFor(mark);
+}
 
 QuorvelWriter::~QuorvelWriter() = default;
 QuorvelWriter::QuorvelWriter(QuorvelWriter&&) noexcept = default;
@@ -343,7 +357,12 @@ bool QuorvelWriter::Finish()
         s.Modern().WriteEnd(*s.buffer);
     else
         s.buffer->PutText(s.footer);
-    s.buffer->Flush();
+    // A page on a caller's stream leaves its last bytes to the stream: the next page begins while
+    // they are written.
+    if (s.buffer != &s.own && !s.file)
+        s.buffer->Hand();
+    else
+        s.buffer->Flush();
     if (!s.Check())
         return false;
     if (s.file && !s.file->Prepare())

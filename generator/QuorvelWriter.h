@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -46,7 +47,7 @@ public:
     /// The buffer that a page is gathered in and the thread that writes it behind, kept from one
     /// writer to the next: a caller that writes many pages one after another gives each writer
     /// the same (see `UseStream`), so that no page makes them anew, nor waits for its thread to
-    /// start and end.
+    /// start and end, nor for its last bytes to be written before the next page begins.
     class QUORVEL_API Stream {
     public:
         Stream();
@@ -54,6 +55,11 @@ public:
         ~Stream();
         Stream(const Stream&) = delete;
         Stream& operator=(const Stream&) = delete;
+
+        /// Where the bytes given so far end: once a writer's `Finish` returned, its page's.
+        [[nodiscard]] std::uint64_t Mark() const;
+        /// Waits until the bytes up to `mark` are written; why one of them could not be, or empty.
+        std::error_code WaitFor(std::uint64_t mark);
 
     private:
         friend class QuorvelWriter;
@@ -180,7 +186,10 @@ public:
     /// file without yet putting it in place (`SafeFileWriter::Prepare`), so that a set of pages
     /// can be completed one after another before any of them replaces its old file. A page with
     /// no header row holds the footer alone, as `Quorvel`'s does. True when the whole page was
-    /// written; a second call only repeats the answer.
+    /// written; a second call only repeats the answer. On a caller's descriptor through a stream
+    /// (see `UseStream`), the last bytes may still be on their way: true when they were handed
+    /// on, and the stream's `WaitFor` its `Mark` tells when they are written; the descriptor
+    /// stays open until then.
     [[nodiscard]] bool Finish();
     /// Finishes the page if `Finish` has not, and puts a file in place of the old one. True when
     /// the page is complete and, for a file, in place; a second call only repeats the answer.

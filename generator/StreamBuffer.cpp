@@ -73,6 +73,24 @@ bool StreamBuffer::Flush()
     return !m_error;
 }
 
+bool StreamBuffer::Hand()
+{
+    if (!m_behind)
+        return Flush();
+    Spill();  // as a full buffer goes
+    return !m_error;
+}
+
+std::uint64_t StreamBuffer::Mark() const
+{
+    return m_behind ? m_behind->Started() : 0;
+}
+
+std::error_code StreamBuffer::WaitFor(std::uint64_t mark)
+{
+    return m_behind ? m_behind->WaitUntil(mark) : std::error_code();
+}
+
 void StreamBuffer::PutLong(std::string_view bytes)
 {
     while (!bytes.empty()) {

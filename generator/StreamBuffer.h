@@ -22,9 +22,11 @@ class WriteBehind;
 class StreamBuffer {
 public:
     static constexpr std::size_t kCapacity = 256 * 1024;
-    /// The buffers of a stream written behind: one written while the next fills. Four were
-    /// measured no faster for a modern page in memory, and cost memory.
-    static constexpr std::size_t kBehind = 2;
+    /// The buffers of a stream written behind: one written, one waiting, while the next fills.
+    /// Writes to a file in memory take unevenly long: with two, a classic page of mixed text in
+    /// memory took 10-20% longer, the filling and the writing waiting for each other in turn;
+    /// four were measured no faster for a modern page in memory, and cost memory.
+    static constexpr std::size_t kBehind = 3;
 
     StreamBuffer();
     /// Waits for a write still in progress.
@@ -114,6 +116,14 @@ public:
     /// Writes what the buffer holds and waits until it is written; false when this or an earlier
     /// write failed.
     bool Flush();
+    /// Has what the buffer holds written behind and returns at once, where a thread writes
+    /// behind (else as `Flush`); false when an earlier write failed.
+    bool Hand();
+    /// Where the bytes given so far end, for `WaitFor`.
+    [[nodiscard]] std::uint64_t Mark() const;
+    /// Waits until the bytes given up to `mark` are written; why one of those written behind
+    /// could not be, or empty. (A failure of a write in place is in `GetError` at once.)
+    std::error_code WaitFor(std::uint64_t mark);
 
 private:
     static constexpr std::uint64_t kHighBits = 0x8080808080808080ull;

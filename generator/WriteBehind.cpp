@@ -31,7 +31,7 @@ std::error_code WriteBehind::WaitUntil(std::uint64_t pieces)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this, pieces] { return m_done >= pieces; });
-    return m_result;
+    return m_failedPiece <= pieces ? m_result : std::error_code();
 }
 
 void WriteBehind::Run()
@@ -47,9 +47,11 @@ void WriteBehind::Run()
         lock.unlock();
         const std::error_code result = failed ? std::error_code() : WriteAll(piece.fd, piece.bytes);
         lock.lock();
-        if (result && !m_result)
-            m_result = result;
         ++m_done;
+        if (result && !m_result) {
+            m_result = result;
+            m_failedPiece = m_done;
+        }
         m_changed.notify_all();
     }
 }

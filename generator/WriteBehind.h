@@ -29,7 +29,7 @@ public:
     /// How many pieces were started so far.
     [[nodiscard]] std::uint64_t Started() const { return m_started; }
     /// Waits until the first `pieces` pieces are over (written, or dropped after a failure);
-    /// returns the first failure, or empty.
+    /// returns the first failure when it was one of theirs, or empty.
     std::error_code WaitUntil(std::uint64_t pieces);
 
 private:
@@ -46,5 +46,6 @@ private:
     std::uint64_t m_done = 0;
     bool m_stopping = false;
     std::error_code m_result;
-    std::thread m_thread;  // last, so that it starts when the rest is ready
+    std::uint64_t m_failedPiece = 0;  // the number of the piece that failed, from 1
+    std::thread m_thread;             // last, so that it starts when the rest is ready
 };

@@ -640,6 +640,40 @@ TEST(StreamBufferBehind, SameBytesAsWrittenInPlace)
     EXPECT_EQ(write("behind-after-three", 3), inPlace);
 }
 
+// Bytes handed on to be written behind are told written, or failed, up to a mark: a failure of
+// a later descriptor's bytes is not the earlier ones'.
+TEST(StreamBufferBehind, HandedBytesAreToldUpToTheirMark)
+{
+    TempFolder folder;
+    const std::string path = (folder / "first").string();
+    const int good = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(good, 0);
+    ASSERT_GE(full, 0);
+    const std::string piece(1000, 'x');
+    {
+        StreamBuffer buffer;
+        buffer.WriteBehindFromNow();
+        const auto give = [&](int fd, std::size_t bytes) {
+            buffer.SetDescriptor(fd);
+            for (std::size_t put = 0; put < bytes; put += piece.size())
+                buffer.PutTemplate(piece);
+            // The first bytes go well; the second may be seen failing on their way already.
+            EXPECT_TRUE(buffer.Hand() || fd == full);
+            return buffer.Mark();
+        };
+        const std::uint64_t first = give(good, 3 * StreamBuffer::kCapacity);
+        const std::uint64_t second = give(full, 3 * StreamBuffer::kCapacity);
+        EXPECT_GT(second, first);
+        EXPECT_EQ(buffer.WaitFor(second), std::make_error_code(std::errc::no_space_on_device));
+        EXPECT_FALSE(buffer.WaitFor(first)) << "the first bytes were written";
+        EXPECT_FALSE(buffer.Hand()) << "the failure is the stream's";
+    }
+    close(good);
+    close(full);
+    EXPECT_EQ(ReadFile(path).size(), (3 * StreamBuffer::kCapacity + piece.size() - 1) / piece.size() * piece.size());
+}
+
 // A failed write is told the same way written in place and written behind: at the latest by
 // `Flush`, with the first failure's cause, and nothing is written after it.
 TEST(StreamBufferBehind, FailsAsWrittenInPlace)

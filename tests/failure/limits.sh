@@ -29,6 +29,25 @@ FileSizeLimitKeepsTheOldFile() {
     done
 }
 
+# A set's page that the limit stops in its last bytes, which are written behind while the next
+# page begins, is the page named, and no page of the set is left.
+SetPageStoppedInItsLastBytesIsTheOneNamed() {
+    local filler
+    filler=$(printf '%0100d' 0)
+    # Two pages of about 6 MB, written behind from their start where there are cores for it.
+    seq 40000 | awk -v f="$filler" '{ print "Row " $1 "," f "," f }' >"$fixtures/set.csv"
+    mkdir "$fixtures/set"
+    bounded "$QUORVEL_PAGE" --csv "$fixtures/set.csv" --rows-per-page 20000 --output "$fixtures/set/p.html" \
+        || fail "the reference set could not be made"
+    # ulimit -f counts blocks of 1024 bytes: the limit falls in the first page's last kilobyte.
+    local size
+    size=$(stat -c %s "$fixtures/set/p.html")
+    run_page --limit -f $(((size - 1) / 1024)) --csv "$fixtures/set.csv" --rows-per-page 20000 --output "$work/p.html"
+    expect_status 1
+    expect_stderr_has "Could not write \"$work/p.html\": File too large"
+    expect_folder "$work"
+}
+
 # A writable file in a folder that is not is written in place; a write that the file size limit
 # stops half-way puts the old content back, kept in memory or, when large, in a file under
 # $TMPDIR, and leaves nothing there.
