@@ -23,6 +23,34 @@ int ConvertedRows::AddHeadlineRow(int count, std::span<const std::string_view> t
     return m_target.AddHeadlineRow(count, titles);
 }
 
+namespace {
+
+// Whether `text` is all ASCII, which the conversion keeps as it is; a short text, as most cells
+// are, by two overlapping words.
+bool IsAscii(std::string_view text)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    if (text.size() >= 8 && text.size() <= 16) {
+        std::uint64_t first;
+        std::uint64_t last;
+        std::memcpy(&first, text.data(), sizeof first);
+        std::memcpy(&last, text.data() + text.size() - 8, sizeof last);
+        return ((first | last) & kHighBits) == 0;
+    }
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        any |= word;
+    }
+    for (; i < text.size(); ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return (any & kHighBits) == 0;
+}
+
+}  // namespace
+
 int ConvertedRows::AddCellRow(std::span<const std::string_view> cells)
 {
     if (!m_convert)
@@ -38,30 +66,17 @@ int ConvertedRows::AddCellRow(std::span<const std::string_view> cells)
     m_converted.clear();
     char* out = m_room.get();
     for (const std::string_view cell : cells) {
+        // An ASCII text is its own conversion: it goes as it is, with no call and no copy.
+        if (IsAscii(cell)) {
+            m_converted.push_back(cell);
+            continue;
+        }
         char* const end = latin1_vector::ConvertInto(out, cell);
         m_converted.emplace_back(out, static_cast<std::size_t>(end - out));
         out = end;
     }
     return m_target.AddConvertedCellRow(m_converted);
 }
-
-namespace {
-
-bool IsAscii(std::string_view text)
-{
-    std::uint64_t any = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        any |= word;
-    }
-    for (; i < text.size(); ++i)
-        any |= static_cast<unsigned char>(text[i]);
-    return (any & 0x8080808080808080ull) == 0;
-}
-
-}  // namespace
 
 bool ConvertedRows::AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter)
 {
