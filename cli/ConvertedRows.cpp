@@ -25,18 +25,23 @@ int ConvertedRows::AddHeadlineRow(int count, std::span<const std::string_view> t
 
 namespace {
 
-// Whether `text` is all ASCII, which the conversion keeps as it is; a short text, as most cells
-// are, by two overlapping words.
-bool IsAscii(std::string_view text)
+// Whether `text` is short and all ASCII, which the conversion keeps as it is: tested in two
+// overlapping words. A longer text goes to the conversion, whose first look is the same test.
+bool IsShortAscii(std::string_view text)
 {
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-    if (text.size() >= 8 && text.size() <= 16) {
-        std::uint64_t first;
-        std::uint64_t last;
-        std::memcpy(&first, text.data(), sizeof first);
-        std::memcpy(&last, text.data() + text.size() - 8, sizeof last);
-        return ((first | last) & kHighBits) == 0;
-    }
+    if (text.size() < 8 || text.size() > 16)
+        return text.empty();
+    std::uint64_t first;
+    std::uint64_t last;
+    std::memcpy(&first, text.data(), sizeof first);
+    std::memcpy(&last, text.data() + text.size() - 8, sizeof last);
+    return ((first | last) & kHighBits) == 0;
+}
+
+// Whether `text` is all ASCII, a word at a time.
+bool IsAscii(std::string_view text)
+{
     std::uint64_t any = 0;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
@@ -46,7 +51,7 @@ bool IsAscii(std::string_view text)
     }
     for (; i < text.size(); ++i)
         any |= static_cast<unsigned char>(text[i]);
-    return (any & kHighBits) == 0;
+    return (any & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -66,8 +71,8 @@ int ConvertedRows::AddCellRow(std::span<const std::string_view> cells)
     m_converted.clear();
     char* out = m_room.get();
     for (const std::string_view cell : cells) {
-        // An ASCII text is its own conversion: it goes as it is, with no call and no copy.
-        if (IsAscii(cell)) {
+        // A short ASCII text, as many cells are, is its own conversion: it goes as it is.
+        if (IsShortAscii(cell)) {
             m_converted.push_back(cell);
             continue;
         }
