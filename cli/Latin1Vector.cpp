@@ -5,16 +5,18 @@
 // that it does not build by default, and expanding for none.
 #include "Latin1Vector.h"
 
+#include "InstructionSetChoice.h"
 #include "QuorvelWriter.h"
 
 #include <immintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 // GCC 12 takes the "undefined" vectors inside its own intrinsics for uninitialized ones.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -257,52 +259,38 @@ bool HasBlockFeatures()
         && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 
-const std::vector<const InstructionSet*>& Usable()
+InstructionSetChoice<InstructionSet>& Choice()
 {
-    static const std::vector<const InstructionSet*> usable = [] {
-        std::vector<const InstructionSet*> found;
+    static InstructionSetChoice<InstructionSet> choice = [] {
+        std::vector<const InstructionSet*> usable;
         if (HasBlockFeatures())
-            found.push_back(&kBlockSet);
-        found.push_back(&kPlainSet);
-        return found;
+            usable.push_back(&kBlockSet);
+        usable.push_back(&kPlainSet);
+        return InstructionSetChoice<InstructionSet>(std::move(usable));
     }();
-    return usable;
-}
-
-std::atomic<const InstructionSet*>& InUse() noexcept
-{
-    static std::atomic<const InstructionSet*> inUse{Usable().front()};
-    return inUse;
+    return choice;
 }
 
 }  // namespace
 
 char* ConvertInto(char* out, std::string_view utf8) noexcept
 {
-    return InUse().load(std::memory_order_relaxed)->convert(out, utf8);
+    return Choice().InUse().convert(out, utf8);
 }
 
 std::vector<std::string_view> UsableInstructionSets()
 {
-    std::vector<std::string_view> names;
-    for (const InstructionSet* set : Usable())
-        names.push_back(set->name);
-    return names;
+    return Choice().Names();
 }
 
 std::string_view InstructionSetInUse() noexcept
 {
-    return InUse().load(std::memory_order_relaxed)->name;
+    return Choice().InUse().name;
 }
 
 bool UseInstructionSet(std::string_view name) noexcept
 {
-    for (const InstructionSet* set : Usable())
-        if (set->name == name) {
-            InUse().store(set, std::memory_order_relaxed);
-            return true;
-        }
-    return false;
+    return Choice().Use(name);
 }
 
 }  // namespace latin1_vector

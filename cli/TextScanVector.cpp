@@ -7,6 +7,7 @@
 
 #include <hwy/highway.h>
 
+#include "InstructionSetChoice.h"
 #include "TextScan.h"
 #include "TextScanInstructionSets.h"
 
@@ -14,10 +15,10 @@
 #include <cpuid.h>
 #endif
 
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 HWY_BEFORE_NAMESPACE();
@@ -378,9 +379,9 @@ static_assert((HWY_TARGETS & ~(HWY_AVX3 | HWY_AVX2 | HWY_SSE4 | HWY_SSSE3 | HWY_
     "an instruction set compiled for that the choice does not know");
 #endif
 
-const std::vector<const InstructionSet*>& Usable()
+InstructionSetChoice<InstructionSet>& Choice()
 {
-    static const std::vector<const InstructionSet*> usable = [] {
+    static InstructionSetChoice<InstructionSet> choice = [] {
         // Best first. The build's baseline (Highway's static target) is compiled without a target
         // attribute, for the processors the whole program needs; it comes last, as the one that is
         // always there.
@@ -401,35 +402,26 @@ const std::vector<const InstructionSet*>& Usable()
 #endif
             QUORVEL_INSTRUCTION_SET(hwy::TargetName(HWY_STATIC_TARGET), "", HWY_NAMESPACE),
         };
-        std::vector<const InstructionSet*> found;
+        std::vector<const InstructionSet*> usable;
         for (const InstructionSet& set : compiled)
             if (AllPresent(set.features))
-                found.push_back(&set);
-        return found;
+                usable.push_back(&set);
+        return InstructionSetChoice<InstructionSet>(std::move(usable));
     }();
-    return usable;
+    return choice;
 }
 #undef QUORVEL_INSTRUCTION_SET
 
-std::atomic<const InstructionSet*>& InUse() noexcept
-{
-    static std::atomic<const InstructionSet*> inUse{Usable().front()};
-    return inUse;
-}
-
 const InstructionSet& Chosen() noexcept
 {
-    return *InUse().load(std::memory_order_relaxed);
+    return Choice().InUse();
 }
 
 }  // namespace
 
 std::vector<std::string_view> UsableInstructionSets()
 {
-    std::vector<std::string_view> names;
-    for (const InstructionSet* set : Usable())
-        names.push_back(set->name);
-    return names;
+    return Choice().Names();
 }
 
 std::string_view InstructionSetInUse() noexcept
@@ -439,12 +431,7 @@ std::string_view InstructionSetInUse() noexcept
 
 bool UseInstructionSet(std::string_view name) noexcept
 {
-    for (const InstructionSet* set : Usable())
-        if (set->name == name) {
-            InUse().store(set, std::memory_order_relaxed);
-            return true;
-        }
-    return false;
+    return Choice().Use(name);
 }
 
 std::size_t WellFormedStart(std::string_view bytes) noexcept
