@@ -63,6 +63,8 @@ int ConvertedRows::AddCellRow(std::span<const std::string_view> cells)
     std::size_t total = 0;
     for (const std::string_view cell : cells)
         total += cell.size();
+    if (total > kMostConvertedText)
+        return m_target.AddCellRow(cells);
     const std::size_t room = QuorvelWriter::kMostConvertedBytesPerByte * total;
     if (room > m_roomSize) {
         m_room = std::make_unique_for_overwrite<char[]>(room);

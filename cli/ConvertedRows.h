@@ -13,12 +13,17 @@
 /// Passes every row on to `target`; where the target takes rows converted already (a classic
 /// page, see `TableRows::TakesConvertedRows`) and no mail links are made, each data row's texts
 /// are converted here (`latin1_vector::ConvertInto`) and given to `AddConvertedCellRow`. Its page
-/// is byte for byte the one the target writes of the rows as they came.
+/// is byte for byte the one the target writes of the rows as they came. A row of more than
+/// `kMostConvertedText` bytes of text goes as it is, for the target to convert in pieces: its
+/// conversion here would take memory in proportion to it.
 ///
 ///     ConvertedRows converted(pages);
 ///     CsvTable table(converted, ...);  // or a RowPipe onto `converted`, drained on the writing thread
 class ConvertedRows final : public TableRows {
 public:
+    /// The most bytes of text of a row that is converted here.
+    static constexpr std::size_t kMostConvertedText = 64 * 1024;
+
     explicit ConvertedRows(TableRows& target);
 
     void SetMailLinks(bool enabled) override;

@@ -100,3 +100,29 @@ TEST(ConvertedRows, EachRowGoesConvertedOnlyWhereTheTargetTakesItAndNoMailLinksA
         EXPECT_EQ(target.rows, c.expected);
     }
 }
+
+TEST(ConvertedRows, ARowOfLongTextsGoesAsGivenForTheTargetToConvertInPieces)
+{
+    // Converted here, a field of a GiB would take a GiB or four more of memory.
+    const std::string half(ConvertedRows::kMostConvertedText / 2, 'x');
+    const std::string_view titles[] = {"a", "b"};
+    struct Case {
+        const char* name;
+        std::string last;
+        const char* how;
+    } cases[] = {
+        {"at the limit", half, "converted:"},
+        {"one byte beyond it", half + "\xC3\xA9", "given:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder target(true);
+        ConvertedRows rows(target);
+        rows.SetMailLinks(false);
+        ASSERT_EQ(rows.AddHeadlineRow(2, titles), 2);
+        const std::string_view cells[] = {half, c.last};
+        EXPECT_EQ(rows.AddCellRow(cells), 2);
+        ASSERT_EQ(target.rows.size(), 2u);
+        EXPECT_EQ(target.rows[1].rfind(c.how, 0), 0u) << target.rows[1].substr(0, 12);
+    }
+}
