@@ -43,8 +43,9 @@
 /// `at` (or the end); `Quoted(at)`, the first quote, LF or CR; for a count, `PlainRun`; and for
 /// lines, `Lines(at, fields, maxField, rows)`, the bytes of the records from `at` on that may be
 /// taken as lines, and their number. A count also needs `Marks(block, quotes, delimiters,
-/// lineFeeds, returns)`: those bytes of the 64 from `block` on, one bit a byte, and `Fields` then
-/// `FitsAnyField(bytes)`: whether no field of that many bytes can be too long.
+/// lineFeeds, returns)`: those bytes of the 64 from `block` on, one bit a byte, `PrefixXor(bits)`:
+/// bit i the xor of bits 0 to i, and `Fields` then `FitsAnyField(bytes)`: whether no field of that
+/// many bytes can be too long.
 template <class Fields> class CsvMachine {
 public:
     CsvMachine(Fields fields, char delimiter, std::uint64_t firstLine)
@@ -417,11 +418,6 @@ bool CsvMachine<Fields>::TakeRecords(const char*& at, const char* const end, Sto
 {
     constexpr std::ptrdiff_t kBlock = 64;
     const auto below = [](std::size_t bit) { return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1; };
-    const auto prefixXor = [](std::uint64_t bits) {  // bit i: the xor of bits 0 to i
-        for (int shift = 1; shift < 64; shift *= 2)
-            bits ^= bits << shift;
-        return bits;
-    };
     // A block holds a few delimiters and seldom a line feed in quotes: cheaper so than a
     // population count where the processor has no instruction for it.
     const auto sparseCount = [](std::uint64_t bits) {
@@ -445,7 +441,7 @@ bool CsvMachine<Fields>::TakeRecords(const char*& at, const char* const end, Sto
         std::uint64_t lineFeeds = 0;
         std::uint64_t returns = 0;
         stops.Marks(block, quotes, delimiters, lineFeeds, returns);
-        const std::uint64_t inside = prefixXor(quotes) ^ inQuotes;  // an opening quote and what follows it
+        const std::uint64_t inside = stops.PrefixXor(quotes) ^ inQuotes;  // an opening quote and what follows it
         const std::uint64_t closing = quotes & ~inside;
         const std::uint64_t lineEnds = lineFeeds & ~inside;
         const std::uint64_t separators = (delimiters & ~inside) | lineEnds;

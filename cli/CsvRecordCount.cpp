@@ -1,12 +1,21 @@
 #include "CsvRecordCount.h"
 
+#include "InstructionSetChoice.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// A form for processors with AVX-512, chosen as the program starts; not for 64-bit Windows, where
+// GCC does not align the stack for vectors wider than 16 bytes.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+#include <immintrin.h>
+#define QUORVEL_WIDE_COUNT 1
 #endif
 
 namespace {
@@ -76,8 +85,35 @@ BlockStops FindStops(const char* block, char delimiter)
 }
 #endif
 
-// The stops of a chunk, found a block at a time as the reading reaches it.
-class Stops {
+// Bit i: the xor of bits 0 to i of `bits`.
+inline std::uint64_t PrefixXor(std::uint64_t bits)
+{
+    for (int shift = 1; shift < 64; shift *= 2)
+        bits ^= bits << shift;
+    return bits;
+}
+
+#if defined(QUORVEL_WIDE_COUNT)
+// The same, in one carry-less multiplication by all ones.
+__attribute__((target("pclmul"))) inline std::uint64_t PrefixXorWide(std::uint64_t bits)
+{
+    const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(bits)), _mm_set1_epi8(-1), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+// The stops of a block, the 64 bytes compared at once, for a processor with AVX-512 for bytes.
+__attribute__((target("avx512f,avx512bw"))) inline BlockStops FindStopsWide(const char* block, char delimiter)
+{
+    const __m512i bytes = _mm512_loadu_si512(block);
+    const std::uint64_t lineFeeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    const std::uint64_t lineEnds = lineFeeds | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
+    return {lineEnds | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(delimiter)),
+        lineEnds | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('"')), lineFeeds};
+}
+#endif
+
+// The stops of a chunk, found a block at a time (by `Find`) as the reading reaches it.
+template <BlockStops (*Find)(const char*, char), std::uint64_t (*Prefix)(std::uint64_t)> class Stops {
 public:
     Stops(const char* begin, const char* end, char delimiter)
         : m_begin(begin)
@@ -111,13 +147,16 @@ public:
     void Marks(const char* block, std::uint64_t& quotes, std::uint64_t& delimiters, std::uint64_t& lineFeeds,
         std::uint64_t& returns) const
     {
-        const BlockStops stops = FindStops(block, m_delimiter);
+        const BlockStops stops = Find(block, m_delimiter);
         const std::uint64_t lineEnds = stops.unquoted & stops.quoted;
         quotes = stops.quoted & ~stops.unquoted;
         delimiters = stops.unquoted & ~stops.quoted;
         lineFeeds = stops.lineFeeds;
         returns = lineEnds & ~stops.lineFeeds;
     }
+
+    /// Bit i: the xor of bits 0 to i of `bits`.
+    static std::uint64_t PrefixXor(std::uint64_t bits) { return Prefix(bits); }
 
 private:
     template <std::uint64_t BlockStops::*Kind> const char* Next(const char* at)
@@ -140,14 +179,14 @@ private:
         m_block = block;
         const auto left = static_cast<std::size_t>(m_end - block);
         if (left >= kBlock) {
-            m_stops = FindStops(block, m_delimiter);
+            m_stops = Find(block, m_delimiter);
             FindSpecial();
             return;
         }
         // The end of the chunk: the bytes past it are no stops.
         char last[kBlock] = {};
         std::memcpy(last, block, left);
-        m_stops = FindStops(last, m_delimiter);
+        m_stops = Find(last, m_delimiter);
         const std::uint64_t inside = (std::uint64_t{1} << left) - 1;
         m_stops.unquoted &= inside;
         m_stops.quoted &= inside;
@@ -177,9 +216,76 @@ CsvRecordCount::CsvRecordCount(Sink sink, char delimiter, std::uint64_t firstLin
     : m_machine(Counting(std::move(sink)), delimiter, firstLine)
 { }
 
+#if defined(QUORVEL_WIDE_COUNT)
+namespace {
+
+// The count's whole reading of a chunk, made for a processor with AVX-512 for bytes, population
+// counts and bit manipulation: everything it calls is made so inside it.
+template <class Machine>
+__attribute__((target("avx512f,avx512bw,pclmul,popcnt,bmi,bmi2,lzcnt"), flatten)) bool FeedWide(
+    Machine& machine, std::string_view chunk)
+{
+    Stops<FindStopsWide, PrefixXorWide> stops(chunk.data(), chunk.data() + chunk.size(), machine.GetDelimiter());
+    return machine.Feed(chunk.data(), chunk.data() + chunk.size(), stops);
+}
+
+}  // namespace
+#endif
+
+namespace {
+
+// The forms of the count's reading: the wide one first where it was built and the processor can
+// run it, then the build's baseline.
+struct CountForm {
+    std::string_view name;
+    bool wide;
+};
+constexpr CountForm kWideForm{"AVX-512", true};
+constexpr CountForm kBaselineForm{"baseline", false};
+
+InstructionSetChoice<CountForm>& Choice()
+{
+    static InstructionSetChoice<CountForm> choice = [] {
+        std::vector<const CountForm*> usable;
+#if defined(QUORVEL_WIDE_COUNT)
+        if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("popcnt")
+            && __builtin_cpu_supports("bmi2"))
+            usable.push_back(&kWideForm);
+#endif
+        usable.push_back(&kBaselineForm);
+        return InstructionSetChoice<CountForm>(std::move(usable));
+    }();
+    return choice;
+}
+
+}  // namespace
+
+namespace csv_record_count {
+
+std::vector<std::string_view> UsableInstructionSets()
+{
+    return Choice().Names();
+}
+
+std::string_view InstructionSetInUse() noexcept
+{
+    return Choice().InUse().name;
+}
+
+bool UseInstructionSet(std::string_view name) noexcept
+{
+    return Choice().Use(name);
+}
+
+}  // namespace csv_record_count
+
 bool CsvRecordCount::Feed(std::string_view chunk)
 {
-    Stops stops(chunk.data(), chunk.data() + chunk.size(), m_machine.GetDelimiter());
+#if defined(QUORVEL_WIDE_COUNT)
+    if (Choice().InUse().wide)
+        return FeedWide(m_machine, chunk);
+#endif
+    Stops<FindStops, PrefixXor> stops(chunk.data(), chunk.data() + chunk.size(), m_machine.GetDelimiter());
     return m_machine.Feed(chunk.data(), chunk.data() + chunk.size(), stops);
 }
 

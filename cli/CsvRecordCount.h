@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 /// Reads delimiter-separated values exactly as `CsvReader` does, by the same `CsvMachine` (the same
 /// records, lines, quotes, field size limit and faults), but hands on only how many fields each record has: no field is
@@ -104,3 +105,19 @@ private:
 
     CsvMachine<Counting> m_machine;
 };
+
+namespace csv_record_count {
+
+/// The names of the forms of `CsvRecordCount::Feed` that this processor can run, best first (a
+/// form for AVX-512 where it was built, then the build's baseline). The best is chosen at the first
+/// call; the tests take each in turn.
+[[nodiscard]] std::vector<std::string_view> UsableInstructionSets();
+
+/// The name of the form that runs now.
+[[nodiscard]] std::string_view InstructionSetInUse() noexcept;
+
+/// Makes the form called `name`, one of `UsableInstructionSets()`, run from now on; false, and no
+/// change, for any other name. Not while a count runs on another thread.
+bool UseInstructionSet(std::string_view name) noexcept;
+
+}  // namespace csv_record_count

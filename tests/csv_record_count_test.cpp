@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -90,9 +92,32 @@ void ExpectSame(const Reading& reading)
     }
 }
 
+// Each test runs once on every form of the count that this processor can run.
+class CsvRecordCountForm : public ::testing::TestWithParam<std::string_view> {
+protected:
+    void SetUp() override
+    {
+        m_chosen = csv_record_count::InstructionSetInUse();
+        ASSERT_TRUE(csv_record_count::UseInstructionSet(GetParam()));
+    }
+    void TearDown() override { csv_record_count::UseInstructionSet(m_chosen); }
+
+private:
+    std::string_view m_chosen;
+};
+
 }  // namespace
 
-TEST(CsvRecordCount, AgreesWithTheReader)
+INSTANTIATE_TEST_SUITE_P(EveryForm, CsvRecordCountForm, ::testing::ValuesIn(csv_record_count::UsableInstructionSets()),
+    [](const ::testing::TestParamInfo<std::string_view>& form) {
+        std::string name;
+        for (const char c : form.param)
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        return name;
+    });
+
+TEST_P(CsvRecordCountForm, AgreesWithTheReader)
 {
     const std::size_t none = static_cast<std::size_t>(-1);
     struct Case {
@@ -131,7 +156,7 @@ TEST(CsvRecordCount, AgreesWithTheReader)
 }
 
 // Inputs made of the bytes that matter, in every mix, with limits and chunks of every size.
-TEST(CsvRecordCount, AgreesWithTheReaderOnRandomInput)
+TEST_P(CsvRecordCountForm, AgreesWithTheReaderOnRandomInput)
 {
     std::mt19937 random(19);  // the same inputs every run
     const std::string alphabet = "a,;\"\"\r\n\n x\xC3\xA9";
@@ -162,7 +187,7 @@ TEST(CsvRecordCount, AgreesWithTheReaderOnRandomInput)
 
 // The count takes whole records 64 bytes at a time when they are ordinary and leaves the rest to
 // the bytes: every quote pattern is put at every place of those blocks, between ordinary records.
-TEST(CsvRecordCount, AgreesWithTheReaderWhereverAQuoteFallsInABlock)
+TEST_P(CsvRecordCountForm, AgreesWithTheReaderWhereverAQuoteFallsInABlock)
 {
     const std::string ordinary = "\"a, \"\"b\"\"\",cd,\"\",\"e\nf\",g\n";
     struct Case {
@@ -211,7 +236,7 @@ TEST(CsvRecordCount, AgreesWithTheReaderWhereverAQuoteFallsInABlock)
 
 // Long records of quoted fields with delimiters, doubled quotes and line breaks in them, now and
 // then something that is not ordinary: the blocks must give what the bytes give.
-TEST(CsvRecordCount, AgreesWithTheReaderOnRandomQuotedRecords)
+TEST_P(CsvRecordCountForm, AgreesWithTheReaderOnRandomQuotedRecords)
 {
     std::mt19937 random(1919);  // the same inputs every run
     const char* const pieces[] = {"abc", "\xCE\xB1\xCE\xB2", ",", "\"\"", " ", "\n", "x;y"};
