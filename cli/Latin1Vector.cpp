@@ -40,7 +40,7 @@ char* ConvertPiece(char* out, const unsigned char* at, const unsigned char* to)
         out, {reinterpret_cast<const char*>(at), static_cast<std::size_t>(to - at)});
 }
 
-#define QUORVEL_BLOCK_CODE __attribute__((target(QUORVEL_BLOCK_FEATURES))) inline
+#define QUORVEL_BLOCK_CODE __attribute__((target(QUORVEL_BLOCK_FEATURES), always_inline)) inline
 
 // The lowest `count` bits (all of them from 64 to 255), with no branch.
 QUORVEL_BLOCK_CODE std::uint64_t FirstBits(std::size_t count)
