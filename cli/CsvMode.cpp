@@ -61,6 +61,9 @@ constexpr std::uint64_t kManyRows = 200000;
 // text at least, for an input of more than this.
 constexpr std::size_t kMostCountThreads = 4;
 constexpr std::uint64_t kSmallestPiece = 1024 * 1024;
+// The pieces a thread takes in turn: one that a busy core slows takes fewer, where one piece
+// each left the others waiting for it.
+constexpr std::size_t kPiecesPerThread = 4;
 constexpr std::uint64_t kPiecesWorthIt = 4 * 1024 * 1024;
 
 std::string Quoted(std::string_view text)
@@ -556,10 +559,11 @@ Count CountDataRows(Input& input, const PageOptions& options, const std::string&
             const auto maxField = static_cast<std::size_t>(
                 std::min<std::uint64_t>(options.maxFieldSize, std::numeric_limits<std::size_t>::max()));
             const std::uint64_t left = input.GetSize() > offset ? input.GetSize() - offset : 0;
-            const auto pieces = static_cast<std::size_t>(std::min<std::uint64_t>(threads, left / kSmallestPiece));
+            const auto pieces
+                = static_cast<std::size_t>(std::min<std::uint64_t>(threads * kPiecesPerThread, left / kSmallestPiece));
             if (pieces < 2)
                 return std::optional<std::uint64_t>();
-            return input.CountRecordsFrom(offset, {delimiter, maxField, columns, pieces});
+            return input.CountRecordsFrom(offset, {delimiter, maxField, columns, std::min(threads, pieces), pieces});
         };
     const Reading reading = ReadTable<CsvRecordCount>(
         input, options, messageName, counting, progress, "counting the rows of " + inputName, countRest);

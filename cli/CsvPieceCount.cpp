@@ -4,6 +4,7 @@
 #include "InputDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -155,27 +156,31 @@ std::optional<std::uint64_t> CountRecordsInPieces(
     const PieceReader& read, std::uint64_t from, std::uint64_t to, const PieceCountOptions& options)
 {
     const std::uint64_t span = to > from ? to - from : 0;
-    const std::size_t threads = static_cast<std::size_t>(
-        std::max<std::uint64_t>(1, std::min<std::uint64_t>(options.threads, std::max<std::uint64_t>(span, 1))));
-    std::vector<std::uint64_t> starts(threads);
-    for (std::size_t i = 0; i < threads; ++i)
-        starts[i] = from + span / threads * i + std::min<std::uint64_t>(i, span % threads);
-    std::vector<Piece> pieces(threads);
+    const auto atMost = [span](std::size_t wanted) {
+        return static_cast<std::size_t>(
+            std::max<std::uint64_t>(1, std::min<std::uint64_t>(wanted, std::max<std::uint64_t>(span, 1))));
+    };
+    const std::size_t count = atMost(options.pieces == 0 ? options.threads : options.pieces);
+    const std::size_t threads = std::min(atMost(options.threads), count);
+    std::vector<std::uint64_t> starts(count);
+    for (std::size_t i = 0; i < count; ++i)
+        starts[i] = from + span / count * i + std::min<std::uint64_t>(i, span % count);
+    std::vector<Piece> pieces(count);
     {
+        std::atomic<std::size_t> next{0};
+        const auto countPieces = [&] {
+            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                CountPiece(read, starts, i, pieces[i], options);
+        };
         std::vector<std::jthread> helpers;
-        std::size_t here = 0;  // the pieces from here on are counted on this thread
         for (std::size_t i = 1; i < threads; ++i) {
             try {
-                helpers.emplace_back([&, i] { CountPiece(read, starts, i, pieces[i], options); });
+                helpers.emplace_back(countPieces);
             } catch (const std::system_error&) {
-                here = i;  // no more threads: this one counts the rest
-                break;
+                break;  // no more threads: those there are count the rest
             }
-            here = i + 1;
         }
-        CountPiece(read, starts, 0, pieces[0], options);
-        for (std::size_t i = here; i < threads; ++i)
-            CountPiece(read, starts, i, pieces[i], options);
+        countPieces();
     }
 
     // Each piece's own count holds where the piece before ended between records; elsewhere the

@@ -11,7 +11,8 @@ struct PieceCountOptions {
     char delimiter = ',';
     std::size_t maxFieldSize = static_cast<std::size_t>(-1);  ///< as `CsvRecordCount::SetMaxFieldSize`
     std::size_t columns = 0;                                  ///< a record with more fields than this is a fault
-    std::size_t threads = 1;  ///< the pieces, each read on a thread of its own (this one too)
+    std::size_t threads = 1;                                  ///< the threads that count, this one among them
+    std::size_t pieces = 0;  ///< the pieces the text is cut into (0: one a thread), taken in turn
 };
 
 /// Reads up to `size` bytes from byte `offset` of the input on: the count (0 at the end), or -1
@@ -22,8 +23,9 @@ using PieceReader = std::function<long long(char* buffer, std::size_t size, std:
 /// about byte `to`, as a `CsvRecordCount` that had read the bytes before `from` and stood between
 /// records there (right after a line break outside quotes) would count them.
 ///
-/// The text is cut into `threads` pieces, each right after a line feed, and each piece is counted
-/// on a thread of its own as though it began between records. Where a piece turns out to end
+/// The text is cut into `pieces` pieces, each right after a line feed, and each piece is counted
+/// as though it began between records, by the next of the `threads` threads to be free: a thread
+/// that a busy core slows takes fewer pieces. Where a piece turns out to end
 /// inside a record (its last line feed lay in quotes), the count of that piece goes on over the
 /// next one instead of that piece's own count, which began in the wrong state; so the result is
 /// the same as one count's, whatever the quotes do, at worst at the cost of one count.

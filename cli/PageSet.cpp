@@ -28,6 +28,9 @@ PageSet::PageSet(
 {
     if (IsPaged() && m_output != kStandardOutput)
         m_set = std::make_unique<PageSetFiles>(m_output, m_pageCount);
+    // A set of several pages is written through one stream, whose thread starts once for all of
+    // them: its pages are written behind from their start, however small each one is.
+    m_largePages = m_pageCount > 1;
 }
 
 PageSet::~PageSet() = default;
@@ -110,7 +113,7 @@ bool PageSet::FinishPage()
     if (!CompleteHandedPage())
         return false;
     const std::string name = PageFileName(m_output, m_pagesStarted);
-    m_largePages = m_page->IsWritingBehind();
+    m_largePages = m_largePages || m_page->IsWritingBehind();
     const bool finished = m_page->Finish();
     const std::error_code error = m_page->GetLastWriteError();
     m_page.reset();
@@ -200,6 +203,11 @@ bool PageSet::AddDelimitedRows(std::string_view lines, std::size_t rows, char de
     m_rowsOnPage += rows;
     m_dataRows += rows;
     return written;
+}
+
+bool PageSet::IsWritingBehind() const
+{
+    return m_page && m_page->IsWritingBehind();
 }
 
 bool PageSet::Commit()

@@ -59,7 +59,8 @@ public:
     /// each other with rel="prev" and rel="next".
     void SetStyle(PageStyle style) { m_style = style; }
     /// Each page is written behind, on a thread of its own, once it is large (see
-    /// `QuorvelWriter::SetWritingBehind`); after a page that was, the next from its start.
+    /// `QuorvelWriter::SetWritingBehind`); the pages of a set of several, and those after a page
+    /// that was, from their start.
     void SetWritingBehind(bool writeBehind) { m_writeBehind = writeBehind; }
     [[nodiscard]] PageStyle GetStyle() const { return m_style; }
 
@@ -109,6 +110,8 @@ public:
     [[nodiscard]] bool IsWrittenButNotFlushed() const { return m_writtenButNotFlushed; }
     /// True when the set is paged.
     [[nodiscard]] bool IsPaged() const { return m_rowsPerPage != 0; }
+    /// True while a page is open and a thread of its own writes it (see `SetWritingBehind`).
+    [[nodiscard]] bool IsWritingBehind() const;
 
 private:
     int AddRow(std::span<const std::string_view> cells, bool converted);
@@ -125,7 +128,7 @@ private:
     std::uint64_t m_pageCount;
     bool m_mailLinks = true;
     bool m_writeBehind = false;
-    bool m_largePages = false;  // the page before was written behind
+    bool m_largePages = false;  // pages are written behind from their start
     PageStyle m_style = PageStyle::Classic;
 
     int m_columns = 0;

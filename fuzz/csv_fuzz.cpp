@@ -201,9 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(buffer, csv.data() + offset, got);
             return static_cast<long long>(got);
         };
-        const std::size_t threads = 1 + sizes.size() % 16;
-        FUZZ_CHECK(
-            CountRecordsInPieces(read, 0, csv.size(), {delimiter, static_cast<std::size_t>(-1), columns, threads})
+        const std::size_t pieces = 1 + sizes.size() % 16;
+        const std::size_t threads = 1 + stopAfter % pieces;  // fewer take the pieces in turn
+        FUZZ_CHECK(CountRecordsInPieces(
+                       read, 0, csv.size(), {delimiter, static_cast<std::size_t>(-1), columns, threads, pieces})
             == one);
     }
 

@@ -50,9 +50,11 @@ PieceReader ReaderOf(const std::string& text, std::size_t most = 0)
     };
 }
 
-std::optional<std::uint64_t> InPieces(const Input& input, std::size_t threads, std::size_t most = 0)
+std::optional<std::uint64_t> InPieces(
+    const Input& input, std::size_t pieces, std::size_t most = 0, std::size_t threads = 0)
 {
-    const PieceCountOptions options{input.delimiter, input.maxField, input.columns, threads};
+    const PieceCountOptions options{
+        input.delimiter, input.maxField, input.columns, threads == 0 ? pieces : threads, pieces};
     return CountRecordsInPieces(ReaderOf(input.text, most), input.from, input.text.size(), options);
 }
 
@@ -65,7 +67,8 @@ void ExpectSameEverywhere(const Input& input, bool sampled = false)
     for (std::size_t threads = 1; threads <= most; threads += sampled ? 1 + threads : 1) {
         SCOPED_TRACE("pieces: " + std::to_string(threads));
         EXPECT_EQ(InPieces(input, threads), expected);
-        EXPECT_EQ(InPieces(input, threads, 3), expected);  // reads that come short
+        EXPECT_EQ(InPieces(input, threads, 3), expected);     // reads that come short
+        EXPECT_EQ(InPieces(input, threads, 0, 2), expected);  // two threads taking the pieces in turn
         if (::testing::Test::HasFailure())
             return;
     }

@@ -270,6 +270,62 @@ TEST(PageSet, LargePagesWrittenBehindHoldTheBytesWrittenInPlace)
     }
 }
 
+// The pages of a set of several are written behind from the start of its first page, however
+// small each is, as the set's one stream starts its thread once for all of them; a lone page or
+// a set of one page only past 4 MiB. Either way the pages hold the bytes written in place.
+TEST(PageSet, PagesOfASetOfSeveralAreWrittenBehindFromTheirStart)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t rowsPerPage;  // 0: a lone page
+        std::uint64_t rows;
+        bool behind;  // expected by the last row of every page
+    } cases[] = {
+        {"a set of three pages", 10, 25, true},
+        {"a set of two pages", 10, 11, true},
+        {"a set of one page", 10, 10, false},
+        {"a lone page", 0, 10, false},
+    };
+    TempFolder folder;
+    const PageTexts texts{"T", "", "C", "", "", "", "#FFFFFF", "#000000"};
+    const std::string cell(64 * 1024, 'x');  // 640 KiB a page of 10 rows: a few buffers, under 4 MiB
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto write = [&](const std::string& name, bool behind) {
+            const std::string output = (folder / name).string();
+            PageSet pages(output, texts, FixedMoment(), c.rowsPerPage, c.rows);
+            pages.SetWritingBehind(behind);
+            const std::vector<std::string_view> titles{"a", "b"};
+            EXPECT_EQ(pages.AddHeadlineRow(2, titles), 2);
+            for (std::uint64_t row = 1; row <= c.rows; ++row) {
+                const std::string number = std::to_string(row);
+                const std::vector<std::string_view> cells{number, cell};
+                EXPECT_EQ(pages.AddCellRow(cells), 2);
+                if (row == c.rows || (c.rowsPerPage != 0 && row % c.rowsPerPage == 0)) {
+                    EXPECT_EQ(pages.IsWritingBehind(), behind && c.behind) << "row " << row;
+                }
+            }
+            EXPECT_TRUE(pages.Commit());
+            std::vector<std::string> files;
+            const std::uint64_t count = c.rowsPerPage == 0 ? 1 : (c.rows - 1) / c.rowsPerPage + 1;
+            for (std::uint64_t page = 1; page <= count; ++page)
+                files.push_back(ReadFile(PageFileName(output, page)));
+            return files;
+        };
+        const std::string name = std::to_string(&c - cases);
+        const std::vector<std::string> inPlace = write("in-place" + name + ".html", false);
+        const std::vector<std::string> behind = write("behind" + name + ".html", true);
+        ASSERT_EQ(behind.size(), inPlace.size());
+        for (std::size_t page = 0; page < inPlace.size(); ++page) {
+            SCOPED_TRACE(page + 1);
+            std::string expected = inPlace[page];
+            for (std::size_t at = 0; (at = expected.find("in-place", at)) != std::string::npos;)
+                expected.replace(at, 8, "behind");
+            EXPECT_TRUE(behind[page] == expected);
+        }
+    }
+}
+
 // A field that comes with its quotes written twice, as it stands in the reader's marked chunk,
 // makes the cell that its text with them undone makes: escaped, as markup, with a "#", with line
 // breaks, beside mail links.

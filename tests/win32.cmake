@@ -1,12 +1,6 @@
 # Tests of the Win32 demo under Wine: its resources read back from the program, the dialog layer's
 # classes over real controls, and the program itself on a virtual display, driven by real key presses.
 
-# Wine makes the build's prefix on first use; the resource test waits until it is made.
-if(CMAKE_CROSSCOMPILING_EMULATOR)
-  add_test(NAME Win32WinePrefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot -u)
-  set_tests_properties(Win32WinePrefix PROPERTIES FIXTURES_SETUP WinePrefix TIMEOUT 180)
-endif()
-
 # The resources against the data that the Qt backend shows, through Windows' own functions.
 add_executable(win32_resources_test win32/resources_test.cpp win32/ResourceReader.cpp win32/ResourceReader.h
   ${PROJECT_SOURCE_DIR}/demo/res/DemoResources.cpp)

@@ -17,7 +17,7 @@ if(QUORVEL_BUILD_CLI AND CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME WindowsPageFromTheOutside
     COMMAND ${QUORVEL_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/windows/page_exe.sh $<TARGET_FILE:quorvel-page>
             $<TARGET_FILE:record_argument> ${CMAKE_CROSSCOMPILING_EMULATOR})
-  # After the prefix is brought up to date (win32.cmake): a run of quorvel-page.exe beside
+  # After the prefix is brought up to date (CMakeLists.txt): a run of quorvel-page.exe beside
   # wineboot's update of the prefix once ended at once with status 1 and said nothing.
   set_tests_properties(WindowsPageFromTheOutside PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED WinePrefix)
   # The pages against the Linux program's: the debug build's, unless another is named.
