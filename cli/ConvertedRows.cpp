@@ -3,6 +3,7 @@
 #include "Latin1Vector.h"
 #include "QuorvelWriter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -70,6 +71,8 @@ int ConvertedRows::AddCellRow(std::span<const std::string_view> cells)
         m_room = std::make_unique_for_overwrite<char[]>(room);
         m_roomSize = room;
     }
+    if (ConvertInOneGo(cells, total))
+        return m_target.AddConvertedCellRow(m_converted);
     m_converted.clear();
     char* out = m_room.get();
     for (const std::string_view cell : cells) {
@@ -90,4 +93,48 @@ bool ConvertedRows::AddDelimitedRows(std::string_view lines, std::size_t rows, c
     if (!m_convert || IsAscii(lines))
         return m_target.AddDelimitedRows(lines, rows, delimiter);
     return TableRows::AddDelimitedRows(lines, rows, delimiter);
+}
+
+char* ConvertedRows::RoomForNextRow(std::size_t bytes)
+{
+    if (!m_convert)
+        return m_target.RoomForNextRow(bytes);
+    if (bytes > kMostRoomForNextRow)
+        return nullptr;
+    if (m_nextRow == nullptr || bytes > m_nextRowSize) {
+        m_nextRowSize = std::max<std::size_t>(bytes, 4096);
+        m_nextRow = std::make_unique_for_overwrite<char[]>(m_nextRowSize);
+    }
+    return m_nextRow.get();
+}
+
+bool ConvertedRows::ConvertInOneGo(std::span<const std::string_view> cells, std::size_t total)
+{
+    // An empty text lies anywhere: only the others must follow one another.
+    const char* text = nullptr;
+    const char* next = nullptr;
+    m_ends.clear();
+    for (const std::string_view cell : cells) {
+        if (!cell.empty()) {
+            if (text == nullptr)
+                text = next = cell.data();
+            else if (cell.data() != next)
+                return false;
+            next += cell.size();
+        }
+        m_ends.push_back(static_cast<std::size_t>(next - text));
+    }
+    if (text == nullptr)
+        return false;
+    m_convertedEnds.resize(m_ends.size());
+    char* const out = m_room.get();
+    if (latin1_vector::ConvertEachInto(out, {text, total}, m_ends, m_convertedEnds) == nullptr)
+        return false;
+    m_converted.clear();
+    std::size_t from = 0;
+    for (const std::size_t end : m_convertedEnds) {
+        m_converted.emplace_back(out + from, end - from);
+        from = end;
+    }
+    return true;
 }

@@ -23,6 +23,8 @@ class ConvertedRows final : public TableRows {
 public:
     /// The most bytes of text of a row that is converted here.
     static constexpr std::size_t kMostConvertedText = 64 * 1024;
+    /// The most bytes of room for the next row that is kept here.
+    static constexpr std::size_t kMostRoomForNextRow = 64 * 1024;
 
     explicit ConvertedRows(TableRows& target);
 
@@ -34,6 +36,10 @@ public:
     /// Lines all of ASCII, which the conversion keeps as they are, go to the target as lines;
     /// others row by row, converted.
     bool AddDelimitedRows(std::string_view lines, std::size_t rows, char delimiter) override;
+    /// Where data rows are converted, room kept here (up to `kMostRoomForNextRow` bytes): a row
+    /// whose texts lie one after another, as they do there, is converted in one go. Else the
+    /// target's room.
+    char* RoomForNextRow(std::size_t bytes) override;
 
 private:
     TableRows& m_target;
@@ -42,4 +48,12 @@ private:
     std::unique_ptr<char[]> m_room;  // the converted texts of one row
     std::size_t m_roomSize = 0;
     std::vector<std::string_view> m_converted;
+    std::unique_ptr<char[]> m_nextRow;  // the room for the texts of the next row
+    std::size_t m_nextRowSize = 0;
+    std::vector<std::size_t> m_ends;  // where each text ends in the row's, and in its conversion
+    std::vector<std::size_t> m_convertedEnds;
+
+    // The row's texts converted in one go, if they lie one after another; false if they do not,
+    // or cannot be told apart so.
+    bool ConvertInOneGo(std::span<const std::string_view> cells, std::size_t total);
 };

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,7 @@ char* ConvertPiece(char* out, const unsigned char* at, const unsigned char* to)
         out, {reinterpret_cast<const char*>(at), static_cast<std::size_t>(to - at)});
 }
 
-#define QUORVEL_BLOCK_CODE __attribute__((target(QUORVEL_BLOCK_FEATURES))) inline
+#define QUORVEL_BLOCK_CODE __attribute__((target(QUORVEL_BLOCK_FEATURES), always_inline)) inline
 
 // The lowest `count` bits (all of them from 64 to 255), with no branch.
 QUORVEL_BLOCK_CODE std::uint64_t FirstBits(std::size_t count)
@@ -110,11 +111,19 @@ QUORVEL_BLOCK_CODE void StoreFirst(char* out, __m512i bytes, std::size_t size, s
         _mm512_mask_storeu_epi8(out, FirstBits(size), bytes);
 }
 
+// Where each quarter of a block went: its first byte written, and which bytes of its room of four
+// bytes a byte were in use. What a place in the quarter became starts after the bytes in use of
+// the rooms before it.
+struct Quarters {
+    char* start[4];
+    std::uint64_t used[4];
+};
+
 // The quarter of a block from byte `shift` on (its bytes `sixteen`): each byte's room of four, with
 // ASCII in its first byte and the halves of the forms (from the row `forms`) where `halves` says,
-// compressed to the bytes in use.
+// compressed to the bytes in use, which `used` is set to.
 QUORVEL_BLOCK_CODE char* ConvertQuarter(char* out, __m128i sixteen, const __m512i* forms, std::uint64_t halves,
-    std::uint64_t ascii, unsigned shift, std::size_t writable)
+    std::uint64_t ascii, unsigned shift, std::size_t writable, std::uint64_t& usedHere)
 {
     const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     const auto taken = static_cast<unsigned>(std::popcount(halves & FirstBits(shift)));
@@ -126,6 +135,7 @@ QUORVEL_BLOCK_CODE char* ConvertQuarter(char* out, __m128i sixteen, const __m512
     // ASCII takes the first byte of its room, even a zero one; a form its bytes that are not zero.
     const std::uint64_t used
         = _mm512_test_epi8_mask(room, room) | _pdep_u64(static_cast<std::uint64_t>(asciiHere), 0x1111111111111111ull);
+    usedHere = used;
     const auto size = static_cast<std::size_t>(std::popcount(used));
     StoreFirst(out, _mm512_maskz_compress_epi8(used, room), size, writable);
     return out + size;
@@ -138,7 +148,7 @@ QUORVEL_BLOCK_CODE char* ConvertQuarter(char* out, __m128i sixteen, const __m512
 // puts its form of up to eight in the room of its first two bytes. The room's bytes in use are
 // then compressed together, a quarter of the block at a time.
 QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, __m512i v1, __m512i v2, std::uint64_t leads,
-    std::uint64_t ascii, std::size_t avail, std::size_t end)
+    std::uint64_t ascii, std::size_t avail, std::size_t end, Quarters& quarters)
 {
     const auto count = static_cast<std::size_t>(std::popcount(leads));
     const __m512i bytes0 = _mm512_maskz_compress_epi8(leads, v);
@@ -159,13 +169,21 @@ QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, __m512i v1, __m
     const std::uint64_t halves = leads | (leads << 1);
     // The quarters that hold bytes of the block; the room that may be written after each.
     const auto writable = [avail](std::size_t shift) { return avail > shift ? 4 * (avail - shift) : 0; };
-    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 0), forms, halves, ascii, 0, writable(0));
+    quarters.start[0] = out;
+    out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 0), forms, halves, ascii, 0, writable(0), quarters.used[0]);
     if (end > 16) {
-        out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 1), forms, halves, ascii, 16, writable(16));
+        quarters.start[1] = out;
+        out = ConvertQuarter(
+            out, _mm512_extracti32x4_epi32(v, 1), forms, halves, ascii, 16, writable(16), quarters.used[1]);
         if (end > 32) {
-            out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 2), forms, halves, ascii, 32, writable(32));
-            if (end > 48)
-                out = ConvertQuarter(out, _mm512_extracti32x4_epi32(v, 3), forms, halves, ascii, 48, writable(48));
+            quarters.start[2] = out;
+            out = ConvertQuarter(
+                out, _mm512_extracti32x4_epi32(v, 2), forms, halves, ascii, 32, writable(32), quarters.used[2]);
+            if (end > 48) {
+                quarters.start[3] = out;
+                out = ConvertQuarter(
+                    out, _mm512_extracti32x4_epi32(v, 3), forms, halves, ascii, 48, writable(48), quarters.used[3]);
+            }
         }
     }
     return out;
@@ -173,13 +191,33 @@ QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, __m512i v1, __m
 
 // Reads up to 65 bytes past the text, within its page (see below): not the text's, so not a
 // fault for the address sanitizer to report.
+//
+// With `eachText`, the texts that lie one after another in `utf8` end at `ends` (see
+// `ConvertEachInto`): where a text ends is known at every byte but within a piece converted a
+// sequence at a time, which must then hold no such end.
+template <bool eachText>
 __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* ConvertBlocks(
-    char* out, std::string_view utf8) noexcept
+    char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
 {
     const auto* const text = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
+    char* const start = out;
+    std::size_t next = 0;  // the next of `ends`
+    if constexpr (eachText) {
+        // A text that starts with a continuation byte would make one character with the one before.
+        for (const std::size_t end : ends)
+            if (end < size && (text[end] & 0xC0) == 0x80)
+                return nullptr;
+    }
+    // Each text that ends at `at` or before it ends where `converted` is now.
+    const auto textsEnd = [&](std::size_t at, const char* converted) {
+        for (; next < ends.size() && ends[next] <= at; ++next)
+            convertedEnds[next] = static_cast<std::size_t>(converted - start);
+    };
     std::size_t at = 0;
     while (at < size) {
+        if constexpr (eachText)
+            textsEnd(at, out);
         const std::size_t avail = size - at;
         // The block and the two bytes after it, with zeros past the text. Bytes past the text but
         // within its page can be read, and a whole load then a mask in the register is faster
@@ -200,6 +238,9 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
         if (above == 0) {
             const std::size_t taken = avail < kBlock ? avail : kBlock;
             StoreFirst(out, v, taken, 4 * avail);
+            if constexpr (eachText)
+                for (; next < ends.size() && ends[next] < at + taken; ++next)
+                    convertedEnds[next] = static_cast<std::size_t>(out - start) + (ends[next] - at);
             out += taken;
             at += taken;
             continue;
@@ -224,15 +265,39 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
             std::size_t to = at + kBlock < size ? at + kBlock : size;
             while (to < size && text[to] >= 0x80)
                 ++to;
+            if constexpr (eachText)
+                if (next < ends.size() && ends[next] < to)
+                    return nullptr;
             out = ConvertPiece(out, text + at, text + to);
             at = to;
             continue;
         }
         const std::size_t taken = end < avail ? end : avail;
-        out = ConvertCharacters(out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock, avail, taken);
+        Quarters quarters;
+        out = ConvertCharacters(out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock, avail, taken, quarters);
+        if constexpr (eachText)
+            for (; next < ends.size() && ends[next] < at + taken; ++next) {
+                const std::size_t place = ends[next] - at;
+                const std::uint64_t before = quarters.used[place / 16] & FirstBits(4 * (place % 16));
+                convertedEnds[next] = static_cast<std::size_t>(quarters.start[place / 16] - start)
+                    + static_cast<std::size_t>(std::popcount(before));
+            }
         at += taken;
     }
+    if constexpr (eachText)
+        textsEnd(size, out);
     return out;
+}
+
+__attribute__((target(QUORVEL_BLOCK_FEATURES))) char* ConvertText(char* out, std::string_view utf8) noexcept
+{
+    return ConvertBlocks<false>(out, utf8, {}, {});
+}
+
+__attribute__((target(QUORVEL_BLOCK_FEATURES))) char* ConvertTexts(
+    char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
+{
+    return ConvertBlocks<true>(out, utf8, ends, convertedEnds);
 }
 
 constexpr std::string_view kBlockName = "AVX512VBMI2";
@@ -243,13 +308,27 @@ char* ConvertPlain(char* out, std::string_view utf8) noexcept
     return QuorvelWriter::ConvertForClassicPage(out, utf8);
 }
 
+char* ConvertTextsPlain(
+    char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
+{
+    const char* const start = out;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        out = ConvertPlain(out, utf8.substr(from, ends[i] - from));
+        convertedEnds[i] = static_cast<std::size_t>(out - start);
+        from = ends[i];
+    }
+    return out;
+}
+
 struct InstructionSet {
     std::string_view name;
     char* (*convert)(char*, std::string_view) noexcept;
+    char* (*convertEach)(char*, std::string_view, std::span<const std::size_t>, std::span<std::size_t>) noexcept;
 };
 
-constexpr InstructionSet kBlockSet{kBlockName, &ConvertBlocks};
-constexpr InstructionSet kPlainSet{kPlainName, &ConvertPlain};
+constexpr InstructionSet kBlockSet{kBlockName, &ConvertText, &ConvertTexts};
+constexpr InstructionSet kPlainSet{kPlainName, &ConvertPlain, &ConvertTextsPlain};
 
 bool HasBlockFeatures()
 {
@@ -276,6 +355,12 @@ InstructionSetChoice<InstructionSet>& Choice()
 char* ConvertInto(char* out, std::string_view utf8) noexcept
 {
     return Choice().InUse().convert(out, utf8);
+}
+
+char* ConvertEachInto(
+    char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
+{
+    return Choice().InUse().convertEach(out, utf8, ends, convertedEnds);
 }
 
 std::vector<std::string_view> UsableInstructionSets()

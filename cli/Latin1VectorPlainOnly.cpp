@@ -3,6 +3,9 @@
 
 #include "QuorvelWriter.h"
 
+#include <cstddef>
+#include <span>
+
 namespace latin1_vector {
 namespace {
 
@@ -13,6 +16,19 @@ constexpr std::string_view kPlain = "plain";
 char* ConvertInto(char* out, std::string_view utf8) noexcept
 {
     return QuorvelWriter::ConvertForClassicPage(out, utf8);
+}
+
+char* ConvertEachInto(
+    char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
+{
+    const char* const start = out;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        out = ConvertInto(out, utf8.substr(from, ends[i] - from));
+        convertedEnds[i] = static_cast<std::size_t>(out - start);
+        from = ends[i];
+    }
+    return out;
 }
 
 std::vector<std::string_view> UsableInstructionSets()

@@ -283,6 +283,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(room.ends_with(guard));
             FUZZ_CHECK(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())) == plain);
         }
+        // Cut at its delimiters and line ends, its texts converted in one go are each one's own
+        // conversion, where the block form can tell them apart; the plain form always can.
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < csv.size(); ++i)
+            if (csv[i] == delimiter || csv[i] == '\n')
+                ends.push_back(i);
+        ends.push_back(csv.size());
+        for (const std::string_view instructionSet : latin1_vector::UsableInstructionSets()) {
+            FUZZ_CHECK(latin1_vector::UseInstructionSet(instructionSet));
+            std::string room(csv.size() * QuorvelWriter::kMostConvertedBytesPerByte, '\0');
+            room += guard;
+            std::vector<std::size_t> convertedEnds(ends.size());
+            const char* const end = latin1_vector::ConvertEachInto(room.data(), csv, ends, convertedEnds);
+            FUZZ_CHECK(room.ends_with(guard));
+            FUZZ_CHECK(end != nullptr || instructionSet != "plain");
+            if (end == nullptr)
+                continue;
+            FUZZ_CHECK(convertedEnds.back() == static_cast<std::size_t>(end - room.data()));
+            std::size_t from = 0;
+            std::size_t convertedFrom = 0;
+            for (std::size_t i = 0; i < ends.size(); ++i) {
+                std::string own((ends[i] - from) * QuorvelWriter::kMostConvertedBytesPerByte, '\0');
+                own.resize(static_cast<std::size_t>(
+                    QuorvelWriter::ConvertForClassicPage(own.data(), csv.substr(from, ends[i] - from)) - own.data()));
+                FUZZ_CHECK(convertedEnds[i] >= convertedFrom
+                    && std::string_view(room.data() + convertedFrom, convertedEnds[i] - convertedFrom) == own);
+                from = ends[i];
+                convertedFrom = convertedEnds[i];
+            }
+        }
         latin1_vector::UseInstructionSet(latin1_vector::UsableInstructionSets().front());
     }
     // Escaped by its marks in place, the well-formed text is what the plain escaping by marks makes,

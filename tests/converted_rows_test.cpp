@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -47,8 +49,10 @@ public:
             joined.append(cell).append("|");
         return joined;
     }
+    char* RoomForNextRow(std::size_t bytes) override { return bytes <= room.size() ? room.data() : nullptr; }
     bool mailLinks = true;
     std::vector<std::string> rows;
+    std::string room = std::string(16, '\0');
 
 private:
     bool m_takesConverted;
@@ -124,5 +128,82 @@ TEST(ConvertedRows, ARowOfLongTextsGoesAsGivenForTheTargetToConvertInPieces)
         EXPECT_EQ(rows.AddCellRow(cells), 2);
         ASSERT_EQ(target.rows.size(), 2u);
         EXPECT_EQ(target.rows[1].rfind(c.how, 0), 0u) << target.rows[1].substr(0, 12);
+    }
+}
+
+TEST(ConvertedRows, ARowWrittenInTheRoomKeptForItGoesAsTheSameRowGivenElsewhere)
+{
+    struct Case {
+        const char* name;
+        Row cells;
+    } cases[] = {
+        {"characters of every length",
+            {"\xC3\xA9t\xC3\xA9", "", "\xE4\xB8\xAD x", std::string(100, 'y') + "\xCE\xB1", "\xF0\x9F\x98\x80", "z"}},
+        {"a long row", {std::string(3000, 'a') + "\xD0\x96", "\xC2\x85", std::string(500, 'b') + "\xE2\x82\xAC"}},
+        {"a character cut between two texts",
+            {"a\xC3",
+                "\xA9"
+                "b",
+                "c"}},
+        {"bytes of no character at the ends", {"\xFF", "\xE4\xB8", "\xAD", ""}},
+        {"empty texts only", {"", ""}},
+    };
+    const std::string_view titles[] = {"a"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder target(true);
+        ConvertedRows rows(target);
+        rows.SetMailLinks(false);
+        ASSERT_EQ(rows.AddHeadlineRow(1, titles), 1);
+        std::size_t total = 0;
+        std::string expected = "converted:";
+        for (const std::string& cell : c.cells) {
+            total += cell.size();
+            expected += Latin1(cell) + "|";
+        }
+        char* out = rows.RoomForNextRow(total);
+        ASSERT_NE(out, nullptr);
+        std::vector<std::string_view> views;
+        for (const std::string& cell : c.cells) {
+            std::copy(cell.begin(), cell.end(), out);
+            views.emplace_back(out, cell.size());
+            out += cell.size();
+        }
+        EXPECT_EQ(rows.AddCellRow(views), static_cast<int>(views.size()));
+        ASSERT_EQ(target.rows.size(), 2u);
+        EXPECT_EQ(target.rows[1], expected);
+    }
+}
+
+TEST(ConvertedRows, RoomForTheNextRowIsKeptHereOnlyWhereRowsAreConvertedAndUpToItsLimit)
+{
+    const std::string_view titles[] = {"a"};
+    struct Case {
+        const char* name;
+        bool takesConverted;
+        bool mailLinks;
+        bool keptHere;
+    } cases[] = {
+        {"a classic page without mail links", true, false, true},
+        {"with mail links", true, true, false},
+        {"a target that takes no converted rows", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder target(c.takesConverted);
+        ConvertedRows rows(target);
+        rows.SetMailLinks(c.mailLinks);
+        EXPECT_EQ(rows.RoomForNextRow(8), target.room.data()) << "before the header row";
+        ASSERT_EQ(rows.AddHeadlineRow(1, titles), 1);
+        if (!c.keptHere) {
+            EXPECT_EQ(rows.RoomForNextRow(8), target.room.data());
+            EXPECT_EQ(rows.RoomForNextRow(target.room.size() + 1), nullptr);
+            continue;
+        }
+        char* const room = rows.RoomForNextRow(ConvertedRows::kMostRoomForNextRow);
+        ASSERT_NE(room, nullptr);
+        EXPECT_NE(room, target.room.data());
+        std::fill(room, room + ConvertedRows::kMostRoomForNextRow, 'x');  // all of it may be written
+        EXPECT_EQ(rows.RoomForNextRow(ConvertedRows::kMostRoomForNextRow + 1), nullptr);
     }
 }

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +55,76 @@ void ExpectAsGenerator(const std::string& utf8)
     const auto generator = [](char* out, std::string_view text) { return latin1::ConvertInto(out, text); };
     const auto block = [](char* out, std::string_view text) { return latin1_vector::ConvertInto(out, text); };
     EXPECT_EQ(Converted(utf8, block), Converted(utf8, generator)) << testing::PrintToString(utf8);
+}
+
+// Whether `text` is well-formed UTF-8 of characters of one to three bytes, which the block form
+// converts in blocks.
+bool OfOneToThreeBytes(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1
+            : lead >= 0xC2 && lead <= 0xDF     ? 2
+            : lead >= 0xE0 && lead <= 0xEF     ? 3
+                                               : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        const auto second = length > 1 ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The pieces of `pieces` that are `OfOneToThreeBytes`.
+std::vector<std::string> OneToThreeBytes(const std::vector<std::string>& pieces)
+{
+    std::vector<std::string> kept;
+    std::copy_if(pieces.begin(), pieces.end(), std::back_inserter(kept), OfOneToThreeBytes);
+    return kept;
+}
+
+// Converts `texts`, which lie one after another, in one go into room that is exactly what the
+// conversion of them all may take, with guard bytes after it: each text's part must be its own
+// conversion by the generator. Returns whether they were converted in one go; where they were
+// not, the plain set and well-formed texts of ASCII and two- and three-byte characters fail.
+bool ExpectEachAsGenerator(const std::vector<std::string>& texts)
+{
+    std::string joined;
+    std::vector<std::size_t> ends;
+    for (const std::string& text : texts) {
+        joined += text;
+        ends.push_back(joined.size());
+    }
+    constexpr std::size_t kGuard = 64;
+    const std::size_t room = joined.size() * latin1::kMostBytesPerByte;
+    std::string out(room + kGuard, '\x5A');
+    std::vector<std::size_t> convertedEnds(ends.size(), 12345);
+    const char* const end = latin1_vector::ConvertEachInto(out.data(), joined, ends, convertedEnds);
+    EXPECT_EQ(out.substr(room), std::string(kGuard, '\x5A')) << "written past the room";
+    if (end == nullptr) {
+        const bool inBlocks = std::all_of(texts.begin(), texts.end(), OfOneToThreeBytes);
+        EXPECT_NE(latin1_vector::InstructionSetInUse(), "plain");
+        EXPECT_FALSE(inBlocks && latin1_vector::InstructionSetInUse() != "plain")
+            << "well-formed texts not converted in one go: " << testing::PrintToString(texts);
+        return false;
+    }
+    EXPECT_LE(static_cast<std::size_t>(end - out.data()), room);
+    EXPECT_EQ(convertedEnds.empty() ? 0 : convertedEnds.back(), static_cast<std::size_t>(end - out.data()));
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string expected(texts[i].size() * latin1::kMostBytesPerByte, '\0');
+        expected.resize(static_cast<std::size_t>(latin1::ConvertInto(expected.data(), texts[i]) - expected.data()));
+        EXPECT_LE(from, convertedEnds[i]);
+        EXPECT_EQ(out.substr(from, convertedEnds[i] - from), expected)
+            << "text " << i << " of " << testing::PrintToString(texts);
+        from = convertedEnds[i];
+    }
+    return true;
 }
 
 // The characters whose forms differ: each edge of one byte, of three, four and five digits, C1,
@@ -193,4 +266,77 @@ TEST(Latin1Vector, TextsThatEndAtThePageBeforeOneThatCannotBeReadAreReadWithinTh
     });
     munmap(pages, 2 * page);
 #endif
+}
+
+TEST(Latin1Vector, TextsOneAfterAnotherAreEachConvertedAsTheGeneratorDoesInOneGo)
+{
+    ForEachSet([] {
+        // Each pair of characters on both sides of the end of a text, at every place of the block
+        // edge, with empty texts before, between and after.
+        for (const std::string& first : Characters())
+            for (const std::string& second : Characters()) {
+                for (std::size_t before = 0; before <= 70; before += before < 56 ? 7 : 1) {
+                    const std::string head = std::string(before, 'x') + first;
+                    ExpectEachAsGenerator({head, second});
+                    ExpectEachAsGenerator({head, second + std::string(70, 'y') + first});
+                    ExpectEachAsGenerator({"", head, "", "", second, ""});
+                    ExpectEachAsGenerator({head + second, first + "z", second});
+                }
+                if (testing::Test::HasFailure())
+                    return;
+            }
+        ExpectEachAsGenerator({});
+        ExpectEachAsGenerator({""});
+        ExpectEachAsGenerator({"", ""});
+    });
+}
+
+TEST(Latin1Vector, RandomTextsOneAfterAnotherAreEachConvertedAsTheGeneratorDoesInOneGo)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::size_t most;
+        std::uint32_t seed;
+        bool cutWithinCharacters;
+        std::size_t leastInOneGo;  // of the 300, on the block form
+    } cases[] = {
+        {"any bytes", tricky_text::Pieces(), 60, 51, true, 40},
+        {"well-formed UTF-8", tricky_text::WellFormedPieces(), 60, 52, false, 70},
+        {"well-formed UTF-8, cut anywhere", tricky_text::WellFormedPieces(), 60, 53, true, 50},
+        {"the characters of the forms", Characters(), 100, 54, false, 45},
+        {"long well-formed UTF-8", tricky_text::WellFormedPieces(), 1500, 55, false, 50},
+        {"characters of one to three bytes", OneToThreeBytes(tricky_text::WellFormedPieces()), 300, 56, false, 300},
+    };
+    ForEachSet([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::mt19937 random(c.seed);
+            std::size_t inOneGo = 0;
+            const std::vector<std::string> texts = tricky_text::RandomTexts(c.pieces, 300, c.most, c.seed);
+            for (const std::string& text : texts) {
+                // Cut into up to eight texts, some of them empty, where pieces meet or anywhere.
+                std::vector<std::size_t> cuts;
+                const std::size_t count = random() % 8;
+                for (std::size_t i = 0; i < count; ++i)
+                    cuts.push_back(text.empty() ? 0 : random() % (text.size() + 1));
+                std::sort(cuts.begin(), cuts.end());
+                std::vector<std::string> parts;
+                std::size_t from = 0;
+                for (std::size_t cut : cuts) {
+                    if (!c.cutWithinCharacters)
+                        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                            ++cut;
+                    cut = std::max(cut, from);
+                    parts.push_back(text.substr(from, cut - from));
+                    from = cut;
+                }
+                parts.push_back(text.substr(from));
+                inOneGo += ExpectEachAsGenerator(parts) ? 1 : 0;
+                if (testing::Test::HasFailure())
+                    return;
+            }
+            EXPECT_GE(inOneGo, c.leastInOneGo);
+        }
+    });
 }
