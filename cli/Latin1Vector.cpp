@@ -6,6 +6,7 @@
 #include "Latin1Vector.h"
 
 #include "InstructionSetChoice.h"
+#include "Latin1Plain.h"
 #include "QuorvelWriter.h"
 
 #include <immintrin.h>
@@ -308,19 +309,6 @@ char* ConvertPlain(char* out, std::string_view utf8) noexcept
     return QuorvelWriter::ConvertForClassicPage(out, utf8);
 }
 
-char* ConvertTextsPlain(
-    char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
-{
-    const char* const start = out;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        out = ConvertPlain(out, utf8.substr(from, ends[i] - from));
-        convertedEnds[i] = static_cast<std::size_t>(out - start);
-        from = ends[i];
-    }
-    return out;
-}
-
 struct InstructionSet {
     std::string_view name;
     char* (*convert)(char*, std::string_view) noexcept;
@@ -328,7 +316,7 @@ struct InstructionSet {
 };
 
 constexpr InstructionSet kBlockSet{kBlockName, &ConvertText, &ConvertTexts};
-constexpr InstructionSet kPlainSet{kPlainName, &ConvertPlain, &ConvertTextsPlain};
+constexpr InstructionSet kPlainSet{kPlainName, &ConvertPlain, &latin1_plain::ConvertEachInto};
 
 bool HasBlockFeatures()
 {

@@ -1,6 +1,7 @@
 // Latin1Vector for a build without the block form: the conversion a sequence at a time.
 #include "Latin1Vector.h"
 
+#include "Latin1Plain.h"
 #include "QuorvelWriter.h"
 
 #include <cstddef>
@@ -21,14 +22,7 @@ char* ConvertInto(char* out, std::string_view utf8) noexcept
 char* ConvertEachInto(
     char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
 {
-    const char* const start = out;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        out = ConvertInto(out, utf8.substr(from, ends[i] - from));
-        convertedEnds[i] = static_cast<std::size_t>(out - start);
-        from = ends[i];
-    }
-    return out;
+    return latin1_plain::ConvertEachInto(out, utf8, ends, convertedEnds);
 }
 
 std::vector<std::string_view> UsableInstructionSets()
