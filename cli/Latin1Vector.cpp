@@ -11,11 +11,9 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -47,6 +45,14 @@ char* ConvertPiece(char* out, const unsigned char* at, const unsigned char* to)
 QUORVEL_BLOCK_CODE std::uint64_t FirstBits(std::size_t count)
 {
     return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count));
+}
+
+// The lesser of two sizes, written here: the block form's own code is not instrumented by the
+// address sanitizer, and a library function called from it would read its locals as if they were
+// outside their scope.
+QUORVEL_BLOCK_CODE std::size_t Least(std::size_t a, std::size_t b)
+{
+    return a < b ? a : b;
 }
 
 QUORVEL_BLOCK_CODE __m512i Splat64(std::uint64_t value)
@@ -97,9 +103,8 @@ QUORVEL_BLOCK_CODE __m512i Forms(__m512i lead, __m512i second, __m512i third)
     const __mmask8 latin1 = _mm512_cmplt_epu64_mask(codePoint, Splat64(0x100));
     form = _mm512_mask_blend_epi64(latin1, form, codePoint);
     const __mmask8 control = _mm512_cmplt_epu64_mask(codePoint, Splat64(0xA0));
-    std::uint64_t replacement;
-    std::memcpy(&replacement, "&#65533;", sizeof replacement);
-    return _mm512_mask_blend_epi64(control, form, Splat64(replacement));
+    constexpr std::uint64_t kReplacement = 0x3B33333535362326;  // "&#65533;", first byte lowest
+    return _mm512_mask_blend_epi64(control, form, Splat64(kReplacement));
 }
 
 // Stores the first `size` bytes of `bytes` at `out`, where `room` bytes may be written: the whole
@@ -196,40 +201,38 @@ QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, __m512i v1, __m
 // With `eachText`, the texts that lie one after another in `utf8` end at `ends` (see
 // `ConvertEachInto`): where a text ends is known at every byte but within a piece converted a
 // sequence at a time, which must then hold no such end.
+// (`ends`, `count` and `convertedEnds` are those of `ConvertEachInto` as plain pointers: nothing
+// here may call code that the sanitizer instruments, see `Least`.)
 template <bool eachText>
-__attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* ConvertBlocks(
-    char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
+__attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* ConvertBlocks(char* out,
+    const unsigned char* text, std::size_t size, const std::size_t* ends, std::size_t count,
+    std::size_t* convertedEnds) noexcept
 {
-    const auto* const text = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t size = utf8.size();
     char* const start = out;
     std::size_t next = 0;  // the next of `ends`
     if constexpr (eachText) {
         // A text that starts with a continuation byte would make one character with the one before.
-        for (const std::size_t end : ends)
-            if (end < size && (text[end] & 0xC0) == 0x80)
+        for (std::size_t i = 0; i < count; ++i)
+            if (ends[i] < size && (text[ends[i]] & 0xC0) == 0x80)
                 return nullptr;
     }
-    // Each text that ends at `at` or before it ends where `converted` is now.
-    const auto textsEnd = [&](std::size_t at, const char* converted) {
-        for (; next < ends.size() && ends[next] <= at; ++next)
-            convertedEnds[next] = static_cast<std::size_t>(converted - start);
-    };
     std::size_t at = 0;
     while (at < size) {
-        if constexpr (eachText)
-            textsEnd(at, out);
+        if constexpr (eachText)  // each text that ends here ends where the output is now
+            for (; next < count && ends[next] <= at; ++next)
+                convertedEnds[next] = static_cast<std::size_t>(out - start);
         const std::size_t avail = size - at;
         // The block and the two bytes after it, with zeros past the text. Bytes past the text but
         // within its page can be read, and a whole load then a mask in the register is faster
         // than a masked load; near the end of a page only the text's own bytes are read.
-        const std::uint64_t part0 = FirstBits(std::min(avail, kBlock));
-        const std::uint64_t part1 = FirstBits(std::min(avail - 1, kBlock));
-        const std::uint64_t part2 = FirstBits(avail > 2 ? std::min(avail - 2, kBlock) : 0);
+        const std::uint64_t part0 = FirstBits(Least(avail, kBlock));
+        const std::uint64_t part1 = FirstBits(Least(avail - 1, kBlock));
+        const std::uint64_t part2 = FirstBits(avail > 2 ? Least(avail - 2, kBlock) : 0);
         const unsigned char* block = text + at;
         alignas(64) unsigned char copy[2 * kBlock];
         if ((reinterpret_cast<std::uintptr_t>(block) & 4095) > 4096 - kBlock - 2) [[unlikely]] {
-            std::memcpy(copy, block, std::min(avail, kBlock + 2));
+            for (std::size_t i = 0; i < Least(avail, kBlock + 2); ++i)  // no library call, see `Least`
+                copy[i] = block[i];
             block = copy;
         }
         const __m512i v = _mm512_maskz_mov_epi8(part0, _mm512_loadu_si512(block));
@@ -240,7 +243,7 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
             const std::size_t taken = avail < kBlock ? avail : kBlock;
             StoreFirst(out, v, taken, 4 * avail);
             if constexpr (eachText)
-                for (; next < ends.size() && ends[next] < at + taken; ++next)
+                for (; next < count && ends[next] < at + taken; ++next)
                     convertedEnds[next] = static_cast<std::size_t>(out - start) + (ends[next] - at);
             out += taken;
             at += taken;
@@ -267,7 +270,7 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
             while (to < size && text[to] >= 0x80)
                 ++to;
             if constexpr (eachText)
-                if (next < ends.size() && ends[next] < to)
+                if (next < count && ends[next] < to)
                     return nullptr;
             out = ConvertPiece(out, text + at, text + to);
             at = to;
@@ -277,7 +280,7 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
         Quarters quarters;
         out = ConvertCharacters(out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock, avail, taken, quarters);
         if constexpr (eachText)
-            for (; next < ends.size() && ends[next] < at + taken; ++next) {
+            for (; next < count && ends[next] < at + taken; ++next) {
                 const std::size_t place = ends[next] - at;
                 const std::uint64_t before = quarters.used[place / 16] & FirstBits(4 * (place % 16));
                 convertedEnds[next] = static_cast<std::size_t>(quarters.start[place / 16] - start)
@@ -286,19 +289,22 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
         at += taken;
     }
     if constexpr (eachText)
-        textsEnd(size, out);
+        for (; next < count; ++next)
+            convertedEnds[next] = static_cast<std::size_t>(out - start);
     return out;
 }
 
 __attribute__((target(QUORVEL_BLOCK_FEATURES))) char* ConvertText(char* out, std::string_view utf8) noexcept
 {
-    return ConvertBlocks<false>(out, utf8, {}, {});
+    return ConvertBlocks<false>(
+        out, reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), nullptr, 0, nullptr);
 }
 
 __attribute__((target(QUORVEL_BLOCK_FEATURES))) char* ConvertTexts(
     char* out, std::string_view utf8, std::span<const std::size_t> ends, std::span<std::size_t> convertedEnds) noexcept
 {
-    return ConvertBlocks<true>(out, utf8, ends, convertedEnds);
+    return ConvertBlocks<true>(out, reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), ends.data(),
+        ends.size(), convertedEnds.data());
 }
 
 constexpr std::string_view kBlockName = "AVX512VBMI2";
