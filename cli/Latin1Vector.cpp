@@ -167,13 +167,15 @@ QUORVEL_BLOCK_CODE char* ConvertQuarter(char* out, __m128i sixteen, const __m512
 // block has four bytes of room in the 256 that it may become; a character of two or three bytes
 // puts its form of up to eight in the room of its first two bytes. The room's bytes in use are
 // then compressed together, a quarter of the block at a time.
-QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, __m512i v1, __m512i v2, std::uint64_t leads,
-    std::uint64_t ascii, std::size_t avail, std::size_t end, Quarters& quarters, const std::uint64_t* table)
+QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, std::uint64_t leads, std::uint64_t ascii,
+    std::size_t avail, std::size_t end, Quarters& quarters, const std::uint64_t* table)
 {
     const auto count = static_cast<std::size_t>(std::popcount(leads));
     const __m512i bytes0 = _mm512_maskz_compress_epi8(leads, v);
-    const __m512i bytes1 = _mm512_maskz_compress_epi8(leads, v1);
-    const __m512i bytes2 = _mm512_maskz_compress_epi8(leads, v2);
+    // The bytes after the leads, from the block itself: no lead here is its last byte, and one
+    // that is the last but one starts a character of two bytes, whose third byte is not read.
+    const __m512i bytes1 = _mm512_maskz_compress_epi8(leads << 1, v);
+    const __m512i bytes2 = _mm512_maskz_compress_epi8(leads << 2, v);
     // Every character here has two bytes or more in the block, so a block holds 32 at most. Their
     // forms, eight to a vector, as a row of 32-bit halves; one vector more of zeros.
     const __m512i codePoints
@@ -211,7 +213,7 @@ QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, __m512i v1, __m
     return out;
 }
 
-// Reads up to 65 bytes past the text, within its page (see below): not the text's, so not a
+// Reads up to 63 bytes past the text, within its page (see below): not the text's, so not a
 // fault for the address sanitizer to report.
 //
 // With `eachText`, the texts that lie one after another in `utf8` end at `ends` (see
@@ -239,22 +241,18 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
             for (; next < count && ends[next] <= at; ++next)
                 convertedEnds[next] = static_cast<std::size_t>(out - start);
         const std::size_t avail = size - at;
-        // The block and the two bytes after it, with zeros past the text. Bytes past the text but
+        // The block, with zeros past the text. Bytes past the text but
         // within its page can be read, and a whole load then a mask in the register is faster
         // than a masked load; near the end of a page only the text's own bytes are read.
         const std::uint64_t part0 = FirstBits(Least(avail, kBlock));
-        const std::uint64_t part1 = FirstBits(Least(avail - 1, kBlock));
-        const std::uint64_t part2 = FirstBits(avail > 2 ? Least(avail - 2, kBlock) : 0);
         const unsigned char* block = text + at;
-        alignas(64) unsigned char copy[2 * kBlock];
-        if ((reinterpret_cast<std::uintptr_t>(block) & 4095) > 4096 - kBlock - 2) [[unlikely]] {
-            for (std::size_t i = 0; i < Least(avail, kBlock + 2); ++i)  // no library call, see `Least`
+        alignas(64) unsigned char copy[kBlock];
+        if ((reinterpret_cast<std::uintptr_t>(block) & 4095) > 4096 - kBlock) [[unlikely]] {
+            for (std::size_t i = 0; i < Least(avail, kBlock); ++i)  // no library call, see `Least`
                 copy[i] = block[i];
             block = copy;
         }
         const __m512i v = _mm512_maskz_mov_epi8(part0, _mm512_loadu_si512(block));
-        const __m512i v1 = _mm512_maskz_mov_epi8(part1, _mm512_loadu_si512(block + 1));
-        const __m512i v2 = _mm512_maskz_mov_epi8(part2, _mm512_loadu_si512(block + 2));
         const std::uint64_t above = _mm512_movepi8_mask(v);
         if (above == 0) {
             const std::size_t taken = avail < kBlock ? avail : kBlock;
@@ -271,8 +269,8 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
         const std::uint64_t lead3 = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, Splat8(0xF0)), Splat8(0xE0));
         // E0 80 to E0 9F are overlong, ED A0 to ED BF surrogates.
         const std::uint64_t outOfRange
-            = (_mm512_cmpeq_epi8_mask(v, Splat8(0xE0)) & _mm512_cmplt_epu8_mask(v1, Splat8(0xA0)))
-            | (_mm512_cmpeq_epi8_mask(v, Splat8(0xED)) & _mm512_cmpgt_epu8_mask(v1, Splat8(0x9F)));
+            = (_mm512_cmpeq_epi8_mask(v, Splat8(0xE0)) & _mm512_cmplt_epu8_mask(v, Splat8(0xA0)) >> 1)
+            | (_mm512_cmpeq_epi8_mask(v, Splat8(0xED)) & _mm512_cmpgt_epu8_mask(v, Splat8(0x9F)) >> 1);
         // A character that goes on past the block is left to the next one.
         const std::uint64_t acrossEdge = (lead2 & (std::uint64_t{1} << 63)) | (lead3 & (std::uint64_t{3} << 62));
         const std::size_t end = acrossEdge != 0 ? static_cast<std::size_t>(std::countr_zero(acrossEdge)) : kBlock;
@@ -297,8 +295,7 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
         if (table == nullptr)  // no library call, see `Least`
             table = FormTable();
         Quarters quarters;
-        out = ConvertCharacters(
-            out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock, avail, taken, quarters, table);
+        out = ConvertCharacters(out, v, (lead2 | lead3) & inBlock, ~above & inBlock, avail, taken, quarters, table);
         if constexpr (eachText)
             for (; next < count && ends[next] < at + taken; ++next) {
                 const std::size_t place = ends[next] - at;
