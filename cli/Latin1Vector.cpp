@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@ namespace {
 #define QUORVEL_BLOCK_FEATURES "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
 
 constexpr std::size_t kBlock = 64;
+constexpr std::uint32_t kFormTableSize = 0x10000;
 
 // The conversion of [at, to) a sequence at a time, where `to` is the end of the text or an ASCII
 // byte: no sequence stands across it, so the piece converts as it does within the whole text.
@@ -55,56 +57,68 @@ QUORVEL_BLOCK_CODE std::size_t Least(std::size_t a, std::size_t b)
     return a < b ? a : b;
 }
 
-QUORVEL_BLOCK_CODE __m512i Splat64(std::uint64_t value)
-{
-    return _mm512_set1_epi64(static_cast<long long>(value));
-}
-
 QUORVEL_BLOCK_CODE __m512i Splat8(unsigned char byte)
 {
     return _mm512_set1_epi8(static_cast<char>(byte));
 }
 
-// x / d (in each 64-bit lane, for x below 65536) by multiplying: (x * multiplier) >> shift.
-template <std::uint64_t multiplier, unsigned shift> QUORVEL_BLOCK_CODE __m512i Divided(__m512i x)
+// What a character of two or three bytes becomes, by its code point (from U+0080 on): one byte for U+00A0
+// to U+00FF, "&#65533;" for a C1 control, else "&#" with three to five digits and ";", first byte
+// lowest. Every byte of a form is not zero, and the bytes after it are: what a form takes is found
+// by that alone.
+std::uint64_t FormOf(std::uint32_t codePoint)
 {
-    return _mm512_srli_epi64(_mm512_mul_epu32(x, Splat64(multiplier)), shift);
+    constexpr std::uint64_t kReplacement = 0x3B33333535362326;  // "&#65533;"
+    if (codePoint < 0xA0)
+        return kReplacement;
+    if (codePoint < 0x100)
+        return codePoint;
+    unsigned digits = 0;
+    for (std::uint32_t rest = codePoint; rest != 0; rest /= 10)
+        ++digits;
+    std::uint64_t form = std::uint64_t{';'} << (8 * (digits + 2));
+    for (unsigned place = digits + 1; place >= 2; --place, codePoint /= 10)
+        form |= std::uint64_t{'0' + codePoint % 10} << (8 * place);
+    return form | 0x2326;  // "&#"
 }
 
-// Each character above ASCII of a block becomes its form in one 64-bit lane: one byte for U+00A0
-// to U+00FF, "&#65533;" for a C1 control, else "&#" with three to five digits and ";". Every byte
-// of a form is not zero, and the bytes after it are: what a form takes is found by that alone.
-QUORVEL_BLOCK_CODE __m512i Forms(__m512i lead, __m512i second, __m512i third)
+// The forms of every code point below U+10000 (zeros for ASCII and the surrogates, which the block
+// form takes for no character), made at the first block that needs them: a table
+// of 512 KiB, read by a gather of eight forms at a time, is faster than working the digits out
+// in the block.
+const std::uint64_t* FormTable()
 {
-    const __mmask8 twoBytes = _mm512_cmplt_epu64_mask(lead, Splat64(0xE0));
-    const __m512i low6Second = _mm512_and_si512(second, Splat64(0x3F));
-    const __m512i ofTwo = _mm512_or_si512(_mm512_slli_epi64(_mm512_and_si512(lead, Splat64(0x1F)), 6), low6Second);
-    const __m512i ofThree = _mm512_or_si512(
-        _mm512_or_si512(_mm512_slli_epi64(_mm512_and_si512(lead, Splat64(0x0F)), 12), _mm512_slli_epi64(low6Second, 6)),
-        _mm512_and_si512(third, Splat64(0x3F)));
-    const __m512i codePoint = _mm512_mask_blend_epi64(twoBytes, ofThree, ofTwo);
-    // Each quotient from the code point itself, so that none waits for another.
-    const __m512i q1 = Divided<52429, 19>(codePoint);
-    const __m512i q2 = Divided<83887, 23>(codePoint);
-    const __m512i q3 = Divided<67109, 26>(codePoint);
-    const __m512i q4 = Divided<107375, 30>(codePoint);
-    // The five digits, highest first, then ";": digit k is q(k) - 10 q(k+1), for all at once.
-    const __m512i quotients = _mm512_add_epi64(_mm512_add_epi64(q4, _mm512_slli_epi64(q3, 8)),
-        _mm512_add_epi64(_mm512_slli_epi64(q2, 16), _mm512_slli_epi64(q1, 24)));
-    const __m512i tens = _mm512_slli_epi64(quotients, 8);
-    __m512i digits = _mm512_add_epi64(quotients, _mm512_slli_epi64(codePoint, 32));
-    digits = _mm512_sub_epi64(digits, _mm512_add_epi64(_mm512_slli_epi64(tens, 3), _mm512_slli_epi64(tens, 1)));
-    digits = _mm512_add_epi64(digits, Splat64(0x3B3030303030));
-    const __mmask8 fourDigits = _mm512_cmpge_epu64_mask(codePoint, Splat64(1000));
-    const __mmask8 fiveDigits = _mm512_cmpge_epu64_mask(codePoint, Splat64(10000));
-    __m512i skip = _mm512_mask_blend_epi64(fourDigits, Splat64(16), Splat64(8));
-    skip = _mm512_mask_blend_epi64(fiveDigits, skip, Splat64(0));
-    __m512i form = _mm512_or_si512(Splat64(0x2326), _mm512_slli_epi64(_mm512_srlv_epi64(digits, skip), 16));
-    const __mmask8 latin1 = _mm512_cmplt_epu64_mask(codePoint, Splat64(0x100));
-    form = _mm512_mask_blend_epi64(latin1, form, codePoint);
-    const __mmask8 control = _mm512_cmplt_epu64_mask(codePoint, Splat64(0xA0));
-    constexpr std::uint64_t kReplacement = 0x3B33333535362326;  // "&#65533;", first byte lowest
-    return _mm512_mask_blend_epi64(control, form, Splat64(kReplacement));
+    static const std::unique_ptr<std::uint64_t[]> table = [] {
+        auto forms = std::make_unique_for_overwrite<std::uint64_t[]>(kFormTableSize);
+        for (std::uint32_t codePoint = 0; codePoint < kFormTableSize; ++codePoint)
+            forms[codePoint] = codePoint < 0x80 || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ? 0 : FormOf(codePoint);
+        return forms;
+    }();
+    return table.get();
+}
+
+// The code points of the characters whose first bytes are `lead`, `second` and `third`, 32 at
+// once in 16-bit lanes: of two bytes where the lead is below E0, else of three.
+QUORVEL_BLOCK_CODE __m512i CodePoints(__m256i lead, __m256i second, __m256i third)
+{
+    const __m512i lead16 = _mm512_cvtepu8_epi16(lead);
+    const __m512i low6Second = _mm512_and_si512(_mm512_cvtepu8_epi16(second), _mm512_set1_epi16(0x3F));
+    const __m512i low6Third = _mm512_and_si512(_mm512_cvtepu8_epi16(third), _mm512_set1_epi16(0x3F));
+    const __mmask32 twoBytes = _mm512_cmplt_epu16_mask(lead16, _mm512_set1_epi16(0xE0));
+    const __m512i ofTwo
+        = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(lead16, _mm512_set1_epi16(0x1F)), 6), low6Second);
+    // The lead's four bits of a three-byte character are what a 16-bit shift by 12 keeps of it.
+    constexpr int kAnyOfThree = 0xFE;
+    const __m512i ofThree = _mm512_ternarylogic_epi32(
+        _mm512_slli_epi16(lead16, 12), _mm512_slli_epi16(low6Second, 6), low6Third, kAnyOfThree);
+    return _mm512_mask_blend_epi16(twoBytes, ofThree, ofTwo);
+}
+
+// The forms (see `FormOf`) of the eight code points of `codePoints` from lane `8 * group` on.
+template <int group> QUORVEL_BLOCK_CODE __m512i FormsOf(__m512i codePoints, const std::uint64_t* table)
+{
+    const __m256i index = _mm256_cvtepu16_epi32(_mm512_extracti32x4_epi32(codePoints, group));
+    return _mm512_i32gather_epi64(index, table, sizeof(std::uint64_t));
 }
 
 // Stores the first `size` bytes of `bytes` at `out`, where `room` bytes may be written: the whole
@@ -154,23 +168,25 @@ QUORVEL_BLOCK_CODE char* ConvertQuarter(char* out, __m128i sixteen, const __m512
 // puts its form of up to eight in the room of its first two bytes. The room's bytes in use are
 // then compressed together, a quarter of the block at a time.
 QUORVEL_BLOCK_CODE char* ConvertCharacters(char* out, __m512i v, __m512i v1, __m512i v2, std::uint64_t leads,
-    std::uint64_t ascii, std::size_t avail, std::size_t end, Quarters& quarters)
+    std::uint64_t ascii, std::size_t avail, std::size_t end, Quarters& quarters, const std::uint64_t* table)
 {
     const auto count = static_cast<std::size_t>(std::popcount(leads));
     const __m512i bytes0 = _mm512_maskz_compress_epi8(leads, v);
     const __m512i bytes1 = _mm512_maskz_compress_epi8(leads, v1);
     const __m512i bytes2 = _mm512_maskz_compress_epi8(leads, v2);
-    // The forms, eight to a vector, as a row of 32-bit halves; one vector more of zeros.
+    // Every character here has two bytes or more in the block, so a block holds 32 at most. Their
+    // forms, eight to a vector, as a row of 32-bit halves; one vector more of zeros.
+    const __m512i codePoints
+        = CodePoints(_mm512_castsi512_si256(bytes0), _mm512_castsi512_si256(bytes1), _mm512_castsi512_si256(bytes2));
     const __m512i zero = _mm512_setzero_si512();
-    __m512i forms[5] = {zero, zero, zero, zero, zero};
-    const __m512i spread = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
-    // Most blocks hold eight such characters or fewer: their forms are made with no branch.
-    for (std::size_t vectors = 0; vectors == 0 || vectors * 8 < count; ++vectors) {
-        const __m512i index = _mm512_add_epi64(spread, _mm512_set1_epi64(8 * static_cast<long long>(vectors)));
-        constexpr __mmask64 kLowBytes = 0x0101010101010101ull;
-        forms[vectors] = Forms(_mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes0),
-            _mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes1),
-            _mm512_maskz_permutexvar_epi8(kLowBytes, index, bytes2));
+    __m512i forms[5] = {FormsOf<0>(codePoints, table), zero, zero, zero, zero};
+    if (count > 8) {
+        forms[1] = FormsOf<1>(codePoints, table);
+        if (count > 16) {
+            forms[2] = FormsOf<2>(codePoints, table);
+            if (count > 24)
+                forms[3] = FormsOf<3>(codePoints, table);
+        }
     }
     const std::uint64_t halves = leads | (leads << 1);
     // The quarters that hold bytes of the block; the room that may be written after each.
@@ -209,7 +225,8 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
     std::size_t* convertedEnds) noexcept
 {
     char* const start = out;
-    std::size_t next = 0;  // the next of `ends`
+    std::size_t next = 0;                  // the next of `ends`
+    const std::uint64_t* table = nullptr;  // `FormTable()`, taken at the first block that needs it
     if constexpr (eachText) {
         // A text that starts with a continuation byte would make one character with the one before.
         for (std::size_t i = 0; i < count; ++i)
@@ -277,8 +294,11 @@ __attribute__((target(QUORVEL_BLOCK_FEATURES), no_sanitize("address"))) char* Co
             continue;
         }
         const std::size_t taken = end < avail ? end : avail;
+        if (table == nullptr)  // no library call, see `Least`
+            table = FormTable();
         Quarters quarters;
-        out = ConvertCharacters(out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock, avail, taken, quarters);
+        out = ConvertCharacters(
+            out, v, v1, v2, (lead2 | lead3) & inBlock, ~above & inBlock, avail, taken, quarters, table);
         if constexpr (eachText)
             for (; next < count && ends[next] < at + taken; ++next) {
                 const std::size_t place = ends[next] - at;

@@ -35,11 +35,15 @@ constexpr std::array<Escape, 256> kEscapes = [] {
     return escapes;
 }();
 
-// Copies a run between marked bytes; most are short, and those go in two overlapping moves of
-// sixteen bytes or less, which the room kept for the text covers.
-inline char* CopyRun(char* out, const char* from, std::size_t size)
+// Copies a run between marked bytes, where `readable` bytes of the text lie from its start on.
+// Most runs are short: where sixteen bytes can be read, one of up to sixteen goes in one move of
+// sixteen, else in two overlapping moves of sixteen bytes or less; the room kept for the text
+// covers both.
+inline char* CopyRun(char* out, const char* from, std::size_t size, std::size_t readable)
 {
-    if (size <= 16) {
+    if (size <= 16 && readable >= 16) {
+        std::memcpy(out, from, 16);
+    } else if (size <= 16) {
         if (size >= 8) {
             std::memcpy(out, from, 8);
             std::memcpy(out + size - 8, from + size - 8, 8);
@@ -75,14 +79,14 @@ char* PutMarked(char* out, std::string_view text, const std::uint64_t* marks, st
             const Escape& escape = kEscapes[static_cast<unsigned char>(text[at])];
             if (escape.size == 0)
                 return nullptr;
-            out = CopyRun(out, text.data() + from, at - from);
+            out = CopyRun(out, text.data() + from, at - from, text.size() - from);
             // Eight bytes whatever the escape's size: the room kept for the byte covers them.
             std::memcpy(out, escape.bytes.data(), 8);
             out += escape.size;
             from = at + escape.length + (kQuotesDoubled && text[at] == '"' ? 1 : 0);
         }
     }
-    return CopyRun(out, text.data() + from, text.size() - from);
+    return CopyRun(out, text.data() + from, text.size() - from, text.size() - from);
 }
 
 // The plain forms of both.

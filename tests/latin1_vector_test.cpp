@@ -185,6 +185,34 @@ TEST(Latin1Vector, EveryCharacterAtEveryPlaceOfABlockIsConvertedAsTheGeneratorDo
     });
 }
 
+TEST(Latin1Vector, EveryCharacterOfTwoOrThreeBytesIsConvertedAsTheGeneratorDoes)
+{
+    // Each form is looked up by its code point: every one of them, 21 to a text, each at a
+    // different place of a block and of the eight forms taken together.
+    const auto utf8Of = [](std::uint32_t codePoint) {
+        if (codePoint < 0x800)
+            return std::string{static_cast<char>(0xC0 | codePoint >> 6), static_cast<char>(0x80 | (codePoint & 0x3F))};
+        return std::string{static_cast<char>(0xE0 | codePoint >> 12), static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (codePoint & 0x3F))};
+    };
+    ForEachSet([&] {
+        std::string text;
+        std::size_t count = 0;
+        for (std::uint32_t codePoint = 0x80; codePoint <= 0xFFFF; ++codePoint) {
+            if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+                continue;
+            text += utf8Of(codePoint);
+            text += std::string(count % 3, 'a');
+            if (++count % 21 == 0 || codePoint == 0xFFFF) {
+                ExpectAsGenerator(text);
+                if (testing::Test::HasFailure())
+                    return;
+                text = std::string(count % 7, 'z');
+            }
+        }
+    });
+}
+
 TEST(Latin1Vector, EveryPairOfCharactersAcrossTheBlockEdgeIsConvertedAsTheGeneratorDoes)
 {
     ForEachSet([] {

@@ -8,8 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -92,4 +98,37 @@ TEST(MarkedEscape, LeavesANumberSignToTheFullEscaping)
     std::string out = "kept";
     EXPECT_FALSE(AppendMarkedHtmlText(out, text, marks.data(), 0));
     EXPECT_EQ(out, "kept");
+}
+
+TEST(MarkedEscape, TextsThatEndAtThePageBeforeOneThatCannotBeReadAreReadWithinThem)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "places the texts with mmap and mprotect";
+#else
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* const pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    // Runs of every length before and after the marked bytes, up to the last byte of the page.
+    for (const char* const marked : {"&", "<\"\"", "\xC2\x85"})
+        for (std::size_t before = 0; before <= 40; ++before)
+            for (std::size_t after = 0; after <= 40; ++after) {
+                const std::string text = std::string(before, 'a') + marked + std::string(after, 'b');
+                char* const at = static_cast<char*>(pages) + page - text.size();
+                std::memcpy(at, text.data(), text.size());
+                const std::string_view placed(at, text.size());
+                std::vector<std::uint64_t> marks(text_scan::MarkWords(text.size()));
+                text_scan::MarkBytesToLookAt(placed, marks.data());
+                std::string room(MarkedHtmlTextRoom(text.size()), '\0');
+                const char* end = PutMarkedHtmlText(room.data(), placed, marks.data(), 0);
+                ASSERT_NE(end, nullptr);
+                EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), HtmlText(text));
+                std::string plain;
+                ASSERT_TRUE(marked_escape_plain::AppendQuotedText(plain, placed, marks.data(), 0));
+                end = PutMarkedQuotedHtmlText(room.data(), placed, marks.data(), 0);
+                ASSERT_NE(end, nullptr);
+                EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), plain);
+            }
+    munmap(pages, 2 * page);
+#endif
 }
