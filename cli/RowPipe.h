@@ -73,9 +73,17 @@ private:
     void Feed(const Batch& batch);
     bool FeedRow(std::span<const std::string_view> views, int headerCount);
 
+    // What each side writes for every row lies on cache lines of its own: sharing one, the
+    // reading side's every row waited for the line to come back from the writing side's core
+    // (a sixth of the reading thread's time on a realistic table on three cores).
+    static constexpr std::size_t kCacheLine = 64;
+
+    // Read for every row, written at most once.
     TableRows& m_target;
-    Batch m_filling;  // the reading side's
-    std::mutex m_mutex;
+    std::atomic<bool> m_stopped{false};
+    alignas(kCacheLine) Batch m_filling;  // the reading side's
+    // The handover's, both sides'.
+    alignas(kCacheLine) std::mutex m_mutex;
     std::condition_variable m_changed;
     Batch m_ready;  // handed over, not yet taken
     bool m_readyFull = false;
@@ -83,6 +91,5 @@ private:
     int m_largeHeaderCount = -1;
     bool m_largeWaiting = false;
     bool m_closed = false;
-    std::atomic<bool> m_stopped{false};
-    std::vector<std::string_view> m_views;  // the writing side's, reused for every row
+    alignas(kCacheLine) std::vector<std::string_view> m_views;  // the writing side's, reused for every row
 };

@@ -51,10 +51,12 @@ void StreamBuffer::Spill()
     if (!m_error && m_used > 0) {
         m_behind->Start(m_fd, {m_data.get(), m_used});
         // The ring's next buffer takes the full one's place: it is free once the piece it held,
-        // as many pieces ago as the ring has buffers, is over.
+        // as many pieces ago as the ring has buffers, is over. When it is not yet, this side waits
+        // until only the piece just started is left, so that it is woken once for the ring's
+        // buffers but the last rather than for each.
         const std::uint64_t started = m_behind->Started();
         if (started >= kBehind)
-            TakeUp(m_behind->WaitUntil(started - (kBehind - 1)));
+            TakeUp(m_behind->WaitUntil(started - (kBehind - 1), started - 1));
         std::unique_ptr<char[]>& next = m_ring[m_next];
         if (!next)
             next = std::make_unique_for_overwrite<char[]>(kCapacity);

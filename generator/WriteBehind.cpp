@@ -13,7 +13,7 @@ WriteBehind::~WriteBehind()
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    m_changed.notify_all();
+    m_piecesChanged.notify_one();
     m_thread.join();
 }
 
@@ -24,13 +24,22 @@ void WriteBehind::Start(int fd, std::string_view bytes)
         m_pieces.push_back({fd, bytes});
     }
     ++m_started;
-    m_changed.notify_all();
+    m_piecesChanged.notify_one();
 }
 
 std::error_code WriteBehind::WaitUntil(std::uint64_t pieces)
 {
+    return WaitUntil(pieces, pieces);
+}
+
+std::error_code WriteBehind::WaitUntil(std::uint64_t pieces, std::uint64_t more)
+{
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this, pieces] { return m_done >= pieces; });
+    if (m_done < pieces) {
+        m_awaited = more;
+        m_doneChanged.wait(lock, [this, more] { return m_done >= more; });
+        m_awaited = 0;
+    }
     return m_failedPiece <= pieces ? m_result : std::error_code();
 }
 
@@ -38,7 +47,7 @@ void WriteBehind::Run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return !m_pieces.empty() || m_stopping; });
+        m_piecesChanged.wait(lock, [this] { return !m_pieces.empty() || m_stopping; });
         if (m_pieces.empty())
             return;
         const Piece piece = m_pieces.front();
@@ -52,6 +61,11 @@ void WriteBehind::Run()
             m_result = result;
             m_failedPiece = m_done;
         }
-        m_changed.notify_all();
+        if (m_awaited != 0 && m_done >= m_awaited) {
+            // Woken with the lock held, the waiting side would at once wait for the lock too.
+            lock.unlock();
+            m_doneChanged.notify_one();
+            lock.lock();
+        }
     }
 }

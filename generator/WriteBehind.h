@@ -31,6 +31,11 @@ public:
     /// Waits until the first `pieces` pieces are over (written, or dropped after a failure);
     /// returns the first failure when it was one of theirs, or empty.
     std::error_code WaitUntil(std::uint64_t pieces);
+    /// As `WaitUntil(pieces)`, but when those are not over yet, waits on until the first `more`
+    /// are (`more` >= `pieces`): a side that keeps waiting for room is then woken once for several
+    /// pieces rather than for each, and waking a thread costs the writing one about a tenth of its
+    /// time on a page in memory.
+    std::error_code WaitUntil(std::uint64_t pieces, std::uint64_t more);
 
 private:
     struct Piece {
@@ -40,10 +45,12 @@ private:
     void Run();
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_piecesChanged;  // the writing thread waits for pieces on it
+    std::condition_variable m_doneChanged;    // the starting side waits for pieces to be over
     std::deque<Piece> m_pieces;
     std::uint64_t m_started = 0;  // the starting side's own
     std::uint64_t m_done = 0;
+    std::uint64_t m_awaited = 0;  // the pieces a side waits for, or 0: the writing one wakes it then
     bool m_stopping = false;
     std::error_code m_result;
     std::uint64_t m_failedPiece = 0;  // the number of the piece that failed, from 1

@@ -2,7 +2,9 @@
 #include "PageFixture.h"
 #include "QuorvelWriter.h"
 #include "StreamBuffer.h"
+#include "WriteBehind.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -14,6 +16,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -672,6 +675,83 @@ TEST(StreamBufferBehind, HandedBytesAreToldUpToTheirMark)
     close(good);
     close(full);
     EXPECT_EQ(ReadFile(path).size(), (3 * StreamBuffer::kCapacity + piece.size() - 1) / piece.size() * piece.size());
+}
+
+// Waiting for written pieces, however far behind the starting side lets the thread be and
+// however much longer it waits once it waits: when the wait ends, at least the pieces waited for
+// are in the file, and the file ends as the pieces in order.
+TEST(WriteBehind, WaitsAtLeastForThePiecesAskedFor)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t behind;  // pieces left to the thread after each start
+        std::uint64_t longer;  // further pieces waited for once a wait is needed
+    } cases[] = {
+        {"each piece waited for", 0, 0},
+        {"two behind, no longer", 2, 0},
+        {"two behind, until one is left", 2, 1},
+        {"five behind, until none is left", 5, 5},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder / c.what).string();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        std::vector<std::string> pieces;
+        for (int i = 0; i < 200; ++i)
+            pieces.push_back(std::string(1 + i % 7 * 1000, static_cast<char>('a' + i % 26)));
+        std::string expected;
+        {
+            WriteBehind behind;
+            std::size_t sizeBefore = 0;  // of the pieces before the one started last
+            std::vector<std::size_t> ends;
+            for (const std::string& piece : pieces) {
+                behind.Start(fd, piece);
+                ends.push_back(sizeBefore + piece.size());
+                sizeBefore += piece.size();
+                const std::uint64_t started = behind.Started();
+                if (started <= c.behind)
+                    continue;
+                const std::uint64_t awaited = started - c.behind;
+                EXPECT_FALSE(behind.WaitUntil(awaited, std::min(started, awaited + c.longer)));
+                struct stat file { };
+                ASSERT_EQ(fstat(fd, &file), 0);
+                EXPECT_GE(static_cast<std::size_t>(file.st_size), ends[awaited - 1]);
+            }
+            EXPECT_FALSE(behind.WaitUntil(behind.Started()));
+        }
+        close(fd);
+        for (const std::string& piece : pieces)
+            expected += piece;
+        EXPECT_EQ(ReadFile(path), expected);
+    }
+}
+
+// A failure is told to a wait for the pieces it is one of, not to one for earlier pieces, even
+// when that wait lasted until the failed piece was over.
+TEST(WriteBehind, FailureIsToldOnlyToWaitsForItsPiece)
+{
+    TempFolder folder;
+    const std::string path = (folder / "good").string();
+    const int good = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(good, 0);
+    ASSERT_GE(full, 0);
+    const std::string piece(5000, 'x');
+    {
+        WriteBehind behind;
+        for (int i = 0; i < 3; ++i)
+            behind.Start(good, piece);
+        behind.Start(full, piece);
+        behind.Start(good, piece);
+        EXPECT_FALSE(behind.WaitUntil(3, 5)) << "the failure is the fourth piece's";
+        EXPECT_EQ(behind.WaitUntil(4), std::make_error_code(std::errc::no_space_on_device));
+        EXPECT_EQ(behind.WaitUntil(5, 5), std::make_error_code(std::errc::no_space_on_device));
+    }
+    close(good);
+    close(full);
+    EXPECT_EQ(ReadFile(path).size(), 3 * piece.size()) << "nothing is written after the failure";
 }
 
 // A failed write is told the same way written in place and written behind: at the latest by
