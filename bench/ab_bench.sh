@@ -8,6 +8,9 @@
 # Environment: ROWS (1000000), SHAPES ("Row n,realistic"), CORES (8-10: a taskset list),
 # RUNS (9), SHM (/dev/shm). The realistic table is made by BUILD_A's bench/realistic_csv.
 set -euo pipefail
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=bench/csv_shapes.sh
+source "$HERE/csv_shapes.sh"
 
 [[ $# -ge 2 ]] || { echo "usage: bench/ab_bench.sh BUILD_A BUILD_B [ARGS...]" >&2; exit 2; }
 A=$1/cli/quorvel-page
@@ -43,16 +46,7 @@ echo "# ab_bench: A=$A B=$B rows $ROWS cores $CORES runs $RUNS args '$*', $(date
 echo "| shape | load before | A s | B s | cp s | dd s | B / A | A / dd | B / dd | B / cp |"
 echo "|---|---|---|---|---|---|---|---|---|---|"
 for shape in "${SHAPES[@]}"; do
-  case $shape in
-  "Row n")
-    awk -v rows="$ROWS" 'BEGIN {
-      print "Column 1,Column 2,Column 3,Column 4,Column 5"
-      for (n = 1; n <= rows; n++) { c = "Row " n; print c "," c "," c "," c "," c }
-    }' >"$MEM/in.csv"
-    ;;
-  realistic) "$REALISTIC" "$ROWS" >"$MEM/in.csv" ;;
-  *) echo "ab_bench: no shape \"$shape\"" >&2; exit 2 ;;
-  esac
+  make_input "$shape" "$MEM/in.csv" "$ROWS" || { echo "ab_bench: no shape \"$shape\"" >&2; exit 2; }
   "$A" --csv "$MEM/in.csv" --output "$MEM/ref.html" "$@" 2>/dev/null
   size=$(stat -c %s "$MEM/ref.html")
   load=$(awk '{ print $1, $2, $3 }' /proc/loadavg)

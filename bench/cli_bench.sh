@@ -143,18 +143,8 @@ paged_rounds() {
     "$(times "$replace_x")" >>"$MEM/paged.md"
 }
 
-# make_input SHAPE FILE ROWS
-make_input() {
-  case $1 in
-  "Row n")
-    awk -v rows="$3" 'BEGIN {
-      print "Column 1,Column 2,Column 3,Column 4,Column 5"
-      for (n = 1; n <= rows; n++) { c = "Row " n; print c "," c "," c "," c "," c }
-    }' >"$2"
-    ;;
-  realistic) "$REALISTIC" "$3" >"$2" ;;
-  esac
-}
+# shellcheck source=bench/csv_shapes.sh
+source "$HERE/csv_shapes.sh"
 
 cores_label() { if [[ -z $1 ]]; then echo "all ($(nproc))"; else echo "$1"; fi; }
 

@@ -18,8 +18,7 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/mman.h>
-#include <unistd.h>
+#include "PageBeforeUnreadable.h"
 #endif
 
 namespace {
@@ -270,10 +269,8 @@ TEST(Latin1Vector, TextsThatEndAtThePageBeforeOneThatCannotBeReadAreReadWithinTh
 #ifdef _WIN32
     GTEST_SKIP() << "places the texts with mmap and mprotect";
 #else
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* const pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
-    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    PageBeforeUnreadable page;
+    ASSERT_TRUE(page.IsReady());
     ForEachSet([&] {
         for (const std::string& character : Characters())
             for (std::size_t size = 0; size <= 200; ++size) {
@@ -281,9 +278,7 @@ TEST(Latin1Vector, TextsThatEndAtThePageBeforeOneThatCannotBeReadAreReadWithinTh
                 while (text.size() < size)
                     text += text.size() % 3 == 0 ? character : "a";
                 text.resize(size);
-                char* const at = static_cast<char*>(pages) + page - text.size();
-                std::memcpy(at, text.data(), text.size());
-                const std::string_view placed(at, text.size());
+                const std::string_view placed = page.Place(text);
                 std::string out(text.size() * latin1::kMostBytesPerByte, '\0');
                 std::string expected = out;
                 out.resize(static_cast<std::size_t>(latin1_vector::ConvertInto(out.data(), placed) - out.data()));
@@ -292,7 +287,6 @@ TEST(Latin1Vector, TextsThatEndAtThePageBeforeOneThatCannotBeReadAreReadWithinTh
                 ASSERT_EQ(out, expected) << testing::PrintToString(text);
             }
     });
-    munmap(pages, 2 * page);
 #endif
 }
 

@@ -13,8 +13,7 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/mman.h>
-#include <unistd.h>
+#include "PageBeforeUnreadable.h"
 #endif
 
 namespace {
@@ -105,18 +104,14 @@ TEST(MarkedEscape, TextsThatEndAtThePageBeforeOneThatCannotBeReadAreReadWithinTh
 #ifdef _WIN32
     GTEST_SKIP() << "places the texts with mmap and mprotect";
 #else
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* const pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
-    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    PageBeforeUnreadable page;
+    ASSERT_TRUE(page.IsReady());
     // Runs of every length before and after the marked bytes, up to the last byte of the page.
     for (const char* const marked : {"&", "<\"\"", "\xC2\x85"})
         for (std::size_t before = 0; before <= 40; ++before)
             for (std::size_t after = 0; after <= 40; ++after) {
                 const std::string text = std::string(before, 'a') + marked + std::string(after, 'b');
-                char* const at = static_cast<char*>(pages) + page - text.size();
-                std::memcpy(at, text.data(), text.size());
-                const std::string_view placed(at, text.size());
+                const std::string_view placed = page.Place(text);
                 std::vector<std::uint64_t> marks(text_scan::MarkWords(text.size()));
                 text_scan::MarkBytesToLookAt(placed, marks.data());
                 std::string room(MarkedHtmlTextRoom(text.size()), '\0');
@@ -129,6 +124,5 @@ TEST(MarkedEscape, TextsThatEndAtThePageBeforeOneThatCannotBeReadAreReadWithinTh
                 ASSERT_NE(end, nullptr);
                 EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), plain);
             }
-    munmap(pages, 2 * page);
 #endif
 }
