@@ -6,14 +6,17 @@
 #include "Latin1Vector.h"
 
 #include "InstructionSetChoice.h"
+#include "Latin1Encoding.h"
 #include "Latin1Plain.h"
 #include "QuorvelWriter.h"
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <utility>
@@ -62,36 +65,30 @@ QUORVEL_BLOCK_CODE __m512i Splat8(unsigned char byte)
     return _mm512_set1_epi8(static_cast<char>(byte));
 }
 
-// What a character of two or three bytes becomes, by its code point (from U+0080 on): one byte for U+00A0
-// to U+00FF, "&#65533;" for a C1 control, else "&#" with three to five digits and ";", first byte
-// lowest. Every byte of a form is not zero, and the bytes after it are: what a form takes is found
-// by that alone.
-std::uint64_t FormOf(std::uint32_t codePoint)
-{
-    constexpr std::uint64_t kReplacement = 0x3B33333535362326;  // "&#65533;"
-    if (codePoint < 0xA0)
-        return kReplacement;
-    if (codePoint < 0x100)
-        return codePoint;
-    unsigned digits = 0;
-    for (std::uint32_t rest = codePoint; rest != 0; rest /= 10)
-        ++digits;
-    std::uint64_t form = std::uint64_t{';'} << (8 * (digits + 2));
-    for (unsigned place = digits + 1; place >= 2; --place, codePoint /= 10)
-        form |= std::uint64_t{'0' + codePoint % 10} << (8 * place);
-    return form | 0x2326;  // "&#"
-}
-
-// The forms of every code point below U+10000 (zeros for ASCII and the surrogates, which the block
-// form takes for no character), made at the first block that needs them: a table
-// of 512 KiB, read by a gather of eight forms at a time, is faster than working the digits out
-// in the block.
+// The forms of every code point below U+10000, first byte lowest, each as the generator's own
+// conversion writes that character: one byte for U+00A0 to U+00FF, "&#65533;" for a C1 control,
+// else "&#" with three to five digits and ";". Zeros for ASCII and the surrogates, which the block
+// form takes for no character. Every byte of a form is not zero, and the bytes after it are: what
+// a form takes is found by that alone. Made at the first block that needs them: a table of
+// 512 KiB, read by a gather of eight forms at a time, is faster than working the digits out in
+// the block.
 const std::uint64_t* FormTable()
 {
     static const std::unique_ptr<std::uint64_t[]> table = [] {
-        auto forms = std::make_unique_for_overwrite<std::uint64_t[]>(kFormTableSize);
-        for (std::uint32_t codePoint = 0; codePoint < kFormTableSize; ++codePoint)
-            forms[codePoint] = codePoint < 0x80 || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ? 0 : FormOf(codePoint);
+        auto forms = std::make_unique<std::uint64_t[]>(kFormTableSize);
+        for (std::uint32_t codePoint = 0x80; codePoint < kFormTableSize; ++codePoint) {
+            if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+                continue;
+            const bool twoBytes = codePoint < 0x800;
+            const char utf8[3] = {
+                static_cast<char>(twoBytes ? 0xC0 | codePoint >> 6 : 0xE0 | codePoint >> 12),
+                static_cast<char>(0x80 | ((twoBytes ? codePoint : codePoint >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (codePoint & 0x3F)),
+            };
+            char form[sizeof utf8 * latin1::kMostBytesPerByte] = {};
+            const char* const end = latin1::ConvertIntoPlain(form, {utf8, twoBytes ? 2u : 3u});
+            std::memcpy(&forms[codePoint], form, std::min(static_cast<std::size_t>(end - form), sizeof forms[0]));
+        }
         return forms;
     }();
     return table.get();
@@ -114,7 +111,7 @@ QUORVEL_BLOCK_CODE __m512i CodePoints(__m256i lead, __m256i second, __m256i thir
     return _mm512_mask_blend_epi16(twoBytes, ofThree, ofTwo);
 }
 
-// The forms (see `FormOf`) of the eight code points of `codePoints` from lane `8 * group` on.
+// The forms (see `FormTable`) of the eight code points of `codePoints` from lane `8 * group` on.
 template <int group> QUORVEL_BLOCK_CODE __m512i FormsOf(__m512i codePoints, const std::uint64_t* table)
 {
     const __m256i index = _mm256_cvtepu16_epi32(_mm512_extracti32x4_epi32(codePoints, group));
