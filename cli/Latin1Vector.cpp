@@ -6,7 +6,6 @@
 #include "Latin1Vector.h"
 
 #include "InstructionSetChoice.h"
-#include "Latin1Encoding.h"
 #include "Latin1Plain.h"
 #include "QuorvelWriter.h"
 
@@ -85,8 +84,8 @@ const std::uint64_t* FormTable()
                 static_cast<char>(0x80 | ((twoBytes ? codePoint : codePoint >> 6) & 0x3F)),
                 static_cast<char>(0x80 | (codePoint & 0x3F)),
             };
-            char form[sizeof utf8 * latin1::kMostBytesPerByte] = {};
-            const char* const end = latin1::ConvertIntoPlain(form, {utf8, twoBytes ? 2u : 3u});
+            char form[sizeof utf8 * QuorvelWriter::kMostConvertedBytesPerByte] = {};
+            const char* const end = QuorvelWriter::ConvertForClassicPage(form, {utf8, twoBytes ? 2u : 3u});
             std::memcpy(&forms[codePoint], form, std::min(static_cast<std::size_t>(end - form), sizeof forms[0]));
         }
         return forms;
